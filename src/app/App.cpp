@@ -1,0 +1,286 @@
+#include "app/App.h"
+
+#include <SDL.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "app/CommandLine.h"
+#include "app/Script.h"
+#include "app/StateReport.h"
+#include "flow/GameComponents.h"
+#include "platform/core/Engine.h"
+#include "platform/render/RenderModule.h"
+
+namespace app {
+
+namespace {
+
+/// The window of an on-screen run (SDL video is started only for it).
+class Window {
+public:
+    ~Window() {
+        if (mRenderer) SDL_DestroyRenderer(mRenderer);
+        if (mWindow) SDL_DestroyWindow(mWindow);
+        if (mVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    /// Opens the window; false with `error` when this machine has no display.
+    bool Open(int width, int height, std::string& error) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("no display available (") + SDL_GetError() + ")";
+            return false;
+        }
+        mVideo = true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::string(driver) == "dummy" || std::string(driver) == "offscreen") {
+            error = std::string("no display available (video driver \"") + (driver ? driver : "none") + "\")";
+            return false;
+        }
+        mWindow = SDL_CreateWindow("Cupid", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!mWindow) {
+            error = std::string("cannot open a window (") + SDL_GetError() + ")";
+            return false;
+        }
+        mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+        if (!mRenderer) {
+            error = std::string("cannot create a renderer (") + SDL_GetError() + ")";
+            return false;
+        }
+        return true;
+    }
+    /// Output size in pixels (HiDPI aware).
+    void OutputSize(int& w, int& h) const { SDL_GetRendererOutputSize(mRenderer, &w, &h); }
+    /// Feeds SDL's events to the engine; false once the player closes the window.
+    bool Pump(engine::Engine& engine) {
+        SDL_Event ev;
+        int w = 0, h = 0;
+        OutputSize(w, h);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(mWindow, &ww, &wh);
+        const float sx = ww > 0 ? static_cast<float>(w) / static_cast<float>(ww) : 1.0f;
+        const float sy = wh > 0 ? static_cast<float>(h) / static_cast<float>(wh) : 1.0f;
+        auto& input = engine.GetInput();
+        while (SDL_PollEvent(&ev)) {
+            switch (ev.type) {
+                case SDL_QUIT:
+                    return false;
+                case SDL_WINDOWEVENT:
+                    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                        OutputSize(w, h);
+                        engine.SetScreenSize(w, h);
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+                        input.PointerDown({ev.button.x * sx, static_cast<float>(h) - ev.button.y * sy});
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (ev.motion.which != SDL_TOUCH_MOUSEID)
+                        input.PointerMove({ev.motion.x * sx, static_cast<float>(h) - ev.motion.y * sy});
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) input.PointerUp();
+                    break;
+                case SDL_FINGERDOWN:
+                    input.PointerDown({ev.tfinger.x * w, (1.0f - ev.tfinger.y) * h}, static_cast<int>(ev.tfinger.fingerId));
+                    break;
+                case SDL_FINGERMOTION:
+                    input.PointerMove({ev.tfinger.x * w, (1.0f - ev.tfinger.y) * h}, static_cast<int>(ev.tfinger.fingerId));
+                    break;
+                case SDL_FINGERUP:
+                    input.PointerUp(static_cast<int>(ev.tfinger.fingerId));
+                    break;
+                default:
+                    break;
+            }
+        }
+        return true;
+    }
+    void* renderer() const { return mRenderer; }
+
+private:
+    bool mVideo = false;
+    SDL_Window* mWindow = nullptr;
+    SDL_Renderer* mRenderer = nullptr;
+};
+
+bool ReadScript(const std::string& source, std::string& text, std::string& error) {
+    if (source == "-") {
+        std::stringstream ss;
+        ss << std::cin.rdbuf();
+        text = ss.str();
+        return true;
+    }
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+        error = "cannot read the script \"" + source + "\"";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+/// One run of the game: the engine plus the frame budget.
+class Session {
+public:
+    Session(const Options& o, engine::EngineConfig config) : mOptions(o), mEngine(config) {}
+
+    engine::Engine& engine() { return mEngine; }
+    /// Runs one frame; false once --max-frames is reached.
+    bool Step(double realDelta = 0.0) {
+        if (mOptions.maxFrames && mFrames >= *mOptions.maxFrames) return false;
+        mEngine.Frame(realDelta);
+        ++mFrames;
+        return true;
+    }
+    bool budgetLeft() const { return !mOptions.maxFrames || mFrames < *mOptions.maxFrames; }
+
+private:
+    const Options& mOptions;
+    engine::Engine mEngine;
+    long long mFrames = 0;
+};
+
+void DefineCommands(ScriptRunner& runner, Session& session, std::ostream& out) {
+    runner.Define(
+        "wait",
+        [](const ScriptCommand& c) {
+            long long n = 0;
+            if (c.args.size() != 1 || !ScriptRunner::ToInt(c.args[0], n) || n < 0)
+                return std::string("expected \"wait N\" with N a whole number of frames, 0 or more");
+            return std::string();
+        },
+        [&session](const ScriptCommand& c) {
+            long long n = 0;
+            ScriptRunner::ToInt(c.args[0], n);
+            for (long long i = 0; i < n; ++i)
+                if (!session.Step()) return CommandResult::Stop();
+            return CommandResult::Ok();
+        });
+    runner.Define(
+        "state", [](const ScriptCommand& c) { return ScriptRunner::ExpectArgs(c, 0, "state"); },
+        [&session, &out](const ScriptCommand&) {
+            out << BuildStateLine(session.engine()) << "\n";
+            out.flush();
+            return CommandResult::Ok();
+        });
+    runner.Define(
+        "quit", [](const ScriptCommand& c) { return ScriptRunner::ExpectArgs(c, 0, "quit"); },
+        [](const ScriptCommand&) { return CommandResult::Stop(); });
+    runner.Define(
+        "screenshot", [](const ScriptCommand& c) { return ScriptRunner::ExpectArgs(c, 1, "screenshot FILE"); },
+        [&session](const ScriptCommand& c) {
+            std::string error;
+            if (!engine::RenderModule::Of(session.engine()).SaveScreenshot(c.args[0], error))
+                return CommandResult::Error(error);
+            return CommandResult::Ok();
+        });
+    // The rest of the automation interface arrives with the play field and the UI.
+    for (const char* name : {"down", "move", "up", "tap", "drag", "tap-ui", "host-call"})
+        runner.Reserve(name);
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Options o;
+    std::string error;
+    if (!ParseCommandLine(args, o, error)) {
+        err << "cupid: " << error << "\n";
+        return 2;
+    }
+    if (o.help) {
+        out << UsageText();
+        return 0;
+    }
+    if (o.version) {
+        out << "cupid " << CUPID_VERSION << "\n";
+        return 0;
+    }
+    if (o.autoplay) {
+        err << "cupid: --autoplay is not available in this build yet (no levels are installed)\n";
+        return 2;
+    }
+
+    std::string scriptText;
+    if (!o.script.empty() && !ReadScript(o.script, scriptText, error)) {
+        err << "cupid: " << error << "\n";
+        return 2;
+    }
+
+    std::unique_ptr<Window> window;
+    if (!o.headless) {
+        window = std::make_unique<Window>();
+        if (!window->Open(o.width ? o.width : 540, o.height ? o.height : 960, error)) {
+            err << "cupid: " << error << ".\n"
+                << "cupid: this machine has no screen to open the game window on; run with --headless "
+                   "to play it without one.\n";
+            return 1;
+        }
+    }
+
+    engine::EngineConfig config;
+    config.saveDir = o.saveDir;
+    if (!o.assetsDir.empty()) config.assetsDir = o.assetsDir;
+    config.fixedClock = o.headless || !o.script.empty();
+    config.screenWidth = o.width ? o.width : 1080;
+    config.screenHeight = o.height ? o.height : 1920;
+    if (window) window->OutputSize(config.screenWidth, config.screenHeight);
+
+    RegisterGameComponents();
+    Session session(o, config);
+    if (window)
+        engine::RenderModule::InstallWindow(session.engine(), window->renderer());
+    else
+        engine::RenderModule::InstallHeadless(session.engine());
+
+    if (!o.script.empty()) {
+        ScriptRunner runner;
+        DefineCommands(runner, session, out);
+        if (!runner.Load(scriptText, o.script == "-" ? "<stdin>" : o.script, error)) {
+            err << "cupid: " << error << "\n";
+            return 2;
+        }
+        if (!runner.RunAll(error)) {
+            err << "cupid: " << error << "\n";
+            return 2;
+        }
+        return 0;
+    }
+
+    if (!window) {
+        // Headless without a script: run the frames asked for (ten seconds by default).
+        while (session.budgetLeft() && session.engine().GetTime().frameCount() < (o.maxFrames ? *o.maxFrames : 600))
+            session.Step();
+        return 0;
+    }
+
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (window->Pump(session.engine())) {
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = static_cast<double>(now - last) / freq;
+        last = now;
+        if (!session.Step(dt)) break;  // the render module draws and presents at the frame's end
+        int fps = session.engine().GetTime().targetFrameRate();
+        if (fps > 0) {
+            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+            double wait = 1.0 / fps - spent;
+            if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+        }
+    }
+    return 0;
+}
+
+int Main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return Run(args, std::cout, std::cerr);
+}
+
+}  // namespace app

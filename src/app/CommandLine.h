@@ -1,0 +1,31 @@
+#pragma once
+// The command line of `cupid`.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    int width = 0;   // 0: the default for the mode
+    int height = 0;
+    std::string saveDir;
+    std::string assetsDir;
+    std::string script;  // a file, or "-" for standard input
+    std::optional<int> autoplay;  // levels to play; 0 = all
+    bool fps = false;
+    std::optional<long long> maxFrames;
+};
+
+/// Parses the arguments (without the program name). On a bad command line
+/// returns false and sets `error` to a message that names the problem.
+bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::string& error);
+
+/// The text `--help` prints.
+std::string UsageText();
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+// The level table: which level template to load, how many pairs pass the
+// level, and which background goes behind it. 25 rows, built in code at first
+// use and never changed; the saved level number cycles through them.
+
+#include <string>
+#include <string_view>
+
+#include "data/OrderedMap.h"
+
+struct Level_ConfigData {
+    std::string ID;        ///< row key: "1" to "25"
+    std::string Level;     ///< three-digit name of the level template under "Level/" ("001")
+    int Target = 0;        ///< pairs to match to pass the level
+    std::string PrefabBG;  ///< name of the background template under "Prefab/" ("bg3")
+};
+
+class Level_Config {
+public:
+    using Map = OrderedMap<std::string, Level_ConfigData>;
+
+    /// Fills the rows on the first call; later calls do nothing.
+    static void Load();
+    /// The row keyed `id`, or null when no row has that key.
+    static const Level_ConfigData* Get(std::string_view id);
+    /// Every row, in table order. Shared: read only.
+    static const Map& GetAll();
+
+    /// Back to not loaded (for tests).
+    static void ResetForTests();
+
+private:
+    static inline Map mDatas;
+    static inline bool mLoaded = false;
+};

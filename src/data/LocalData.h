@@ -1,0 +1,93 @@
+#pragma once
+// The player's saved data: a typed front of the settings store. Every getter
+// reads the store and every setter writes it at once; nothing is cached here,
+// so a value written through the store directly is seen on the next read. An
+// absent key reads as its default (a first run starts at level 1).
+//
+// The baby collection is kept as JSON text under "BabyList":
+//     {"stageBabyFiles":[{"babyId":["13","12"]},{"babyId":[]}]}
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The babies collected in one stage: character IDs in the order they were
+/// first made, none twice.
+struct StageBaby {
+    std::vector<std::string> babyId;
+
+    bool operator==(const StageBaby&) const = default;
+};
+
+/// The whole collection: entry k (from 0) holds the babies of stage k + 1.
+struct AssetbundleResource {
+    std::vector<StageBaby> stageBabyFiles;
+
+    bool operator==(const AssetbundleResource&) const = default;
+
+    /// Compact JSON text: no spaces or line breaks, members in field order.
+    std::string ToJson() const;
+    /// Reads any valid JSON of the collection's shape (whitespace and extra
+    /// members are fine). Anything else gives no record, and `problem` (when
+    /// given) tells what is wrong.
+    static std::optional<AssetbundleResource> FromJson(std::string_view text, std::string* problem = nullptr);
+};
+
+class LocalData {
+public:
+    /// The one accessor, created on first use.
+    static LocalData& Instance();
+
+    // Progress and counters (int keys). Defaults in brackets.
+    int Level() const;  ///< [1] the saved level number; grows without end
+    void SetLevel(int value);
+    int Money() const;  ///< [0]
+    void SetMoney(int value);
+    int Gem() const;  ///< [0]
+    void SetGem(int value);
+    int Virabe() const;  ///< [0] 0: the result windows play haptic feedback
+    void SetVirabe(int value);
+    int VirabeLevel() const;  ///< [1]
+    void SetVirabeLevel(int value);
+    int MainPairGuideStepe() const;  ///< [1]
+    void SetMainPairGuideStepe(int value);
+    int PowerNum() const;  ///< [5]
+    void SetPowerNum(int value);
+    std::string PowerTimerCut() const;  ///< ["0"]
+    void SetPowerTimerCut(std::string_view value);
+    int LevelResidueTime() const;  ///< [0] seconds
+    void SetLevelResidueTime(int value);
+    int TipProp() const;  ///< [3]
+    void SetTipProp(int value);
+    int ArrowState() const;  ///< [0] aiming direction switch, 0 or 1
+    void SetArrowState(int value);
+    std::string BabyList() const;  ///< [""] the collection's JSON text; empty until the main menu creates it
+    void SetBabyList(std::string_view value);
+    int ActiveBgm() const;  ///< [1] sound switch: 1 on, -1 off
+    void SetActiveBgm(int value);
+
+    /// The main menu's step: when the stored collection text is empty, stores
+    /// a collection of one empty stage entry and logs "json字符串：" + its text.
+    /// Any other stored text, readable or not, is left as it is.
+    void CreateBabyListIfEmpty();
+
+    /// The stored collection, parsed anew. An empty text gives an empty record.
+    /// A text that is not a collection gives an empty record too, after its
+    /// text is copied to "BabyList.bad" (or "BabyList.bad.1", ... when that
+    /// key already holds another text) and one log line says so; the stored
+    /// "BabyList" itself is not touched.
+    AssetbundleResource ReadBabyList() const;
+    /// Stores the collection as compact JSON text under "BabyList".
+    void WriteBabyList(const AssetbundleResource& record);
+
+    /// Nothing to clear: every value lives in the settings store, which each
+    /// test gets fresh with its engine. Kept so every game singleton resets alike.
+    static void ResetForTests() {}
+
+    LocalData(const LocalData&) = delete;
+    LocalData& operator=(const LocalData&) = delete;
+
+private:
+    LocalData() = default;
+};

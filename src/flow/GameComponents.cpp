@@ -1,0 +1,8 @@
+#include "flow/GameComponents.h"
+
+#include "platform/core/ComponentRegistry.h"
+
+void RegisterGameComponents() {
+    [[maybe_unused]] auto& registry = engine::ComponentRegistry::Global();
+    // The play field's behaviours register here as they are written.
+}

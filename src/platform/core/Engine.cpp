@@ -1,0 +1,99 @@
+#include "platform/core/Engine.h"
+
+#include <SDL.h>
+
+#include "platform/PlatformComponents.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/World.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/tween/GTween.h"
+
+namespace engine {
+
+namespace {
+Engine* gCurrent = nullptr;
+}
+
+Engine* Engine::Current() { return gCurrent; }
+
+std::filesystem::path Engine::DefaultSaveDir() {
+    char* p = SDL_GetPrefPath("cupid", "Cupid");
+    if (!p) return {};
+    std::filesystem::path path(p);
+    SDL_free(p);
+    return path;
+}
+
+Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
+    mPrevious = gCurrent;
+    gCurrent = this;
+    RegisterPlatformComponents();
+    mLog.SetEcho(mConfig.echoLog);
+    mTime.SetFixedClock(mConfig.fixedClock);
+    mScreenWidth = mConfig.screenWidth;
+    mScreenHeight = mConfig.screenHeight;
+    if (mConfig.saveDir.empty()) mConfig.saveDir = DefaultSaveDir();
+    mSettings = std::make_unique<SettingsStore>(mConfig.saveDir);
+    mTweens = std::make_unique<TweenManager>();
+    mWorld = std::make_unique<World>();
+    mResources = std::make_unique<ResourceCache>(*mWorld, mConfig.assetsDir);
+    mScenes = std::make_unique<SceneManager>(*mWorld, *mResources);
+    mRoutines = std::make_unique<RoutineScheduler>();
+}
+
+Engine::~Engine() {
+    Engine* saved = gCurrent;
+    gCurrent = this;
+    for (auto& m : mModules) m->OnShutdown();
+    mRoutines->Clear();
+    mTweens->KillAll();
+    mWorld->Clear();
+    mRoutines->Clear();
+    mTweens->KillAll();
+    mSettings->Flush();
+    // Modules go in reverse order of addition, after the objects that used them.
+    while (!mModules.empty()) mModules.pop_back();
+    gCurrent = (saved == this) ? mPrevious : saved;
+}
+
+void Engine::SetScreenSize(int width, int height) {
+    mScreenWidth = width > 0 ? width : 1;
+    mScreenHeight = height > 0 ? height : 1;
+}
+
+void Engine::Frame(double realDelta) {
+    Engine* saved = gCurrent;
+    gCurrent = this;
+
+    mTime.BeginFrame(realDelta);
+    while (mTime.ConsumeFixedStep()) {
+        mTime.SetInFixedStep(true);
+        mWorld->RunFixedUpdate();
+        for (std::size_t i = 0; i < mModules.size(); ++i) mModules[i]->OnFixedStep();
+        mTime.SetInFixedStep(false);
+    }
+    mInput.BeginFrame();
+    mWorld->RunUpdate();
+    mRoutines->Tick(mTime.timeAsDouble(), mTime.frameCount());
+    for (std::size_t i = 0; i < mModules.size(); ++i) mModules[i]->OnUpdate();
+    mTweens->Update(mTime.deltaTime());
+    mWorld->RunLateUpdate();
+
+    // End of frame: deferred calls, destruction, scene loads, drawing, saving.
+    if (!mEndOfFrame.empty()) {
+        auto calls = std::move(mEndOfFrame);
+        mEndOfFrame.clear();
+        for (auto& fn : calls) fn();
+    }
+    mWorld->FlushDestroyed();
+    mScenes->ProcessPending();
+    for (std::size_t i = 0; i < mModules.size(); ++i) mModules[i]->OnEndOfFrame();
+    mSettings->Flush();
+
+    gCurrent = saved;
+}
+
+}  // namespace engine

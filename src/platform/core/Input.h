@@ -1,0 +1,65 @@
+#pragma once
+// Pointer input. Positions are screen pixels with the origin at the
+// bottom-left and y upward. One finger: while multi-touch is off (the game
+// switches it off) a second touch while one is down is ignored.
+
+#include "platform/core/Math.h"
+
+namespace engine {
+
+class InputState {
+public:
+    /// Sensitivity of the "Mouse X"/"Mouse Y" axes: axis = pixels moved × this.
+    static constexpr float kAxisSensitivity = 0.1f;
+
+    // ---- feeding (SDL events or an automation script) ----------------------
+    /// A finger (or the primary button) goes down at `pixels` (origin bottom-left).
+    /// `finger` tells touches apart; a second finger is ignored while one is down
+    /// and multi-touch is off.
+    void PointerDown(Vec2 pixels, int finger = 0);
+    void PointerMove(Vec2 pixels, int finger = 0);
+    void PointerUp(int finger = 0);
+    /// Called by the engine at the start of each frame: turns the fed events into this frame's state.
+    void BeginFrame();
+
+    // ---- reading ------------------------------------------------------------
+    Vec3 mousePosition() const { return {mPosition.x, mPosition.y, 0.0f}; }
+    /// Button 0: held now; went down this frame; came up this frame.
+    bool GetMouseButton(int button) const { return button == 0 && mHeld; }
+    bool GetMouseButtonDown(int button) const { return button == 0 && mDownThisFrame; }
+    bool GetMouseButtonUp(int button) const { return button == 0 && mUpThisFrame; }
+    /// "Mouse X" / "Mouse Y": pointer motion since the last frame × sensitivity; 0 for other names.
+    float GetAxis(const char* name) const;
+    Vec2 motionPixels() const { return mMotion; }
+
+    bool multiTouchEnabled() const { return mMultiTouch; }
+    void SetMultiTouchEnabled(bool on) { mMultiTouch = on; }
+    /// The finger being tracked, or -1.
+    int activeFinger() const { return mFinger; }
+
+private:
+    Vec2 mPosition;
+    Vec2 mLastFramePosition;
+    Vec2 mMotion;
+    bool mHeld = false;
+    bool mPendingDown = false;
+    bool mPendingUp = false;
+    bool mDownThisFrame = false;
+    bool mUpThisFrame = false;
+    bool mMultiTouch = true;
+    int mFinger = -1;
+};
+
+/// Game code's view of the current engine's input.
+class Input {
+public:
+    static Vec3 mousePosition();
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+    static float GetAxis(const char* name);
+    static bool multiTouchEnabled();
+    static void SetMultiTouchEnabled(bool on);
+};
+
+}  // namespace engine

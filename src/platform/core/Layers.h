@@ -1,0 +1,28 @@
+#pragma once
+// The layer table: 32 layer numbers, some of them named. Physics maps layers
+// to Box2D filter bits, so every named layer is below 16.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class LayerMask {
+public:
+    static constexpr int kDefault = 0;
+    static constexpr int kIgnoreRaycast = 2;  ///< skipped by ray casts with the default mask
+    static constexpr int kUI = 5;
+    static constexpr int kArrow = 7;
+
+    /// The layer number of a name, or -1 when no layer has that name.
+    static int NameToLayer(std::string_view name);
+    /// The name of a layer number, or "" when it has none.
+    static std::string LayerToName(int layer);
+    /// A mask with the bits of the named layers (unknown names add nothing).
+    static int GetMask(std::initializer_list<std::string_view> names);
+    /// Every layer except layer 2, the mask queries use when given none.
+    static constexpr int kDefaultRaycastLayers = ~(1 << kIgnoreRaycast);
+};
+
+}  // namespace engine

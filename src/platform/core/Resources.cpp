@@ -1,0 +1,201 @@
+#include "platform/core/Resources.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/World.h"
+
+namespace engine {
+
+struct ResourceCache::BuildState {
+    std::vector<std::function<std::string()>> deferred;
+    std::vector<std::string> stack;  // template paths being built (cycle guard)
+    std::string error;
+};
+
+ResourceCache::ResourceCache(World& world, std::filesystem::path assetsRoot)
+    : mWorld(world), mRoot(std::move(assetsRoot)) {}
+
+std::filesystem::path ResourceCache::FileFor(std::string_view path, std::string_view extension) const {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
+        path.find('\0') != std::string_view::npos)
+        return {};
+    std::filesystem::path rel(path);
+    for (const auto& part : rel)
+        if (part == ".." || part == ".") return {};
+    return mRoot / (std::string(path) + std::string(extension));
+}
+
+bool ResourceCache::ReadJson(std::string_view path, nlohmann::json& out, std::string& error) const {
+    auto file = FileFor(path);
+    if (file.empty()) {
+        error = "not a valid resource path";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "file not found (" + file.string() + ")";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        out = nlohmann::json::parse(ss.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        error = std::string("malformed JSON in ") + file.string() + ": " + e.what();
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const Template> ResourceCache::Load(std::string_view path) {
+    if (auto it = mCache.find(path); it != mCache.end()) return it->second;
+    nlohmann::json doc;
+    std::string error;
+    std::shared_ptr<const Template> t;
+    if (ReadJson(path, doc, error)) t = Template::Parse(std::string(path), doc, error);
+    if (!t) {
+        Debug::Log("Resources: cannot load template \"" + std::string(path) + "\": " + error);
+        return nullptr;
+    }
+    mCache.emplace(std::string(path), t);
+    return t;
+}
+
+static void ApplyTransform(Transform& t, const TransformDef& def) {
+    if (def.position) t.SetLocalPosition(*def.position);
+    if (def.rotation) t.SetLocalEulerAngles(*def.rotation);
+    if (def.scale) t.SetLocalScale(*def.scale);
+}
+
+bool ResourceCache::ApplyComponents(GameObject& obj, const std::vector<ComponentDef>& defs, BuildState& st,
+                                    bool reuse) {
+    for (const auto& def : defs) {
+        const ComponentType* type = ComponentRegistry::Global().Find(def.type);
+        if (!type) {
+            st.error = obj.path() + ": unknown component type \"" + def.type + "\"";
+            return false;
+        }
+        Component* c = nullptr;
+        if (reuse)
+            for (const auto& existing : obj.components())
+                if (existing->typeName() == def.type) {
+                    c = existing.get();
+                    break;
+                }
+        if (!c) c = type->Create(obj);
+        FieldContext ctx{&obj, &st.deferred};
+        for (auto& [key, value] : def.fields.items()) {
+            if (key == "enabled") {
+                c->SetEnabled(value.get<bool>());
+                continue;
+            }
+            const FieldInfo* field = type->FindField(key);
+            if (!field) {
+                st.error = obj.path() + ": component " + def.type + " has no field \"" + key + "\"";
+                return false;
+            }
+            std::string err = field->set(*c, value, ctx);
+            if (!err.empty()) {
+                st.error = obj.path() + ": " + def.type + "." + key + ": " + err;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+GameObject* ResourceCache::Build(const ObjectDef& def, Transform* parent, BuildState& st) {
+    GameObject* obj = nullptr;
+    if (!def.templatePath.empty()) {
+        for (const auto& p : st.stack)
+            if (p == def.templatePath) {
+                st.error = "template \"" + def.templatePath + "\" contains itself";
+                return nullptr;
+            }
+        auto nested = Load(def.templatePath);
+        if (!nested) {
+            st.error = "nested template \"" + def.templatePath + "\" cannot be loaded";
+            return nullptr;
+        }
+        st.stack.push_back(def.templatePath);
+        obj = Build(nested->root(), parent, st);
+        st.stack.pop_back();
+        if (!obj) return nullptr;
+        if (def.name) obj->SetName(*def.name);
+        if (!ApplyComponents(*obj, def.components, st, /*reuse=*/true)) return obj;
+    } else {
+        obj = mWorld.CreateGameObject(def.name.value_or("GameObject"), parent);
+        if (!ApplyComponents(*obj, def.components, st, /*reuse=*/false)) return obj;
+    }
+    if (def.layer) obj->SetLayer(*def.layer);
+    if (def.tag) obj->SetTag(*def.tag);
+    if (def.active) obj->SetActive(*def.active);
+    ApplyTransform(obj->transform(), def.transform);
+
+    for (const auto& child : def.children) {
+        GameObject* c = Build(child, &obj->transform(), st);
+        if (!c || !st.error.empty()) return obj;
+    }
+    for (const auto& o : def.overrides) {
+        Transform* t = o.path.empty() || o.path == "." ? &obj->transform() : obj->transform().Find(o.path);
+        if (!t) {
+            st.error = obj->path() + ": override path \"" + o.path + "\" names no object";
+            return obj;
+        }
+        GameObject& target = t->gameObject();
+        if (o.name) target.SetName(*o.name);
+        if (o.layer) target.SetLayer(*o.layer);
+        if (o.active) target.SetActive(*o.active);
+        ApplyTransform(*t, o.transform);
+        if (!ApplyComponents(target, o.components, st, /*reuse=*/true)) return obj;
+    }
+    return obj;
+}
+
+GameObject* ResourceCache::Instantiate(const ObjectDef& def, Transform* parent, const std::string& what) {
+    BuildState st;
+    st.stack.push_back(what);
+    mWorld.SuspendActivation();
+    GameObject* root = Build(def, parent, st);
+    if (root && st.error.empty()) {
+        for (auto& resolve : st.deferred) {
+            st.error = resolve();
+            if (!st.error.empty()) break;
+        }
+    }
+    mWorld.ResumeActivation();
+    if (!root || !st.error.empty()) {
+        // Nothing woke up yet, so the half-built tree goes without any callback.
+        if (root) mWorld.DestroyImmediate(root);
+        Debug::Log("Resources: cannot instantiate \"" + what + "\": " + st.error);
+        return nullptr;
+    }
+    mWorld.Reconcile(*root);
+    return root;
+}
+
+GameObject* ResourceCache::Instantiate(const Template& tmpl, Transform* parent) {
+    return Instantiate(tmpl.root(), parent, tmpl.path());
+}
+
+std::shared_ptr<const Template> Resources::Load(std::string_view path) {
+    Engine* e = Engine::Current();
+    if (!e) return nullptr;
+    return e->GetResources().Load(path);
+}
+
+GameObject* Instantiate(const std::shared_ptr<const Template>& tmpl, Transform* parent) {
+    Engine* e = Engine::Current();
+    if (!e || !tmpl) return nullptr;
+    return e->GetResources().Instantiate(*tmpl, parent);
+}
+
+GameObject* Instantiate(std::string_view templatePath, Transform* parent) {
+    return Instantiate(Resources::Load(templatePath), parent);
+}
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+// Frame time. On screen the frame delta is real time (capped); in headless
+// and scripted runs every frame advances a fixed 1/60 s so runs repeat.
+
+namespace engine {
+
+class TimeState {
+public:
+    /// Length of one physics step in seconds.
+    static constexpr double kFixedDeltaTime = 0.02;
+    /// Frame delta of the fixed clock in seconds.
+    static constexpr double kFixedFrameDelta = 1.0 / 60.0;
+    /// Longest frame delta taken from the real clock (a stall does not explode physics).
+    static constexpr double kMaxFrameDelta = 0.1;
+
+    /// Uses the fixed clock (true in headless and scripted runs).
+    void SetFixedClock(bool fixed) { mFixedClock = fixed; }
+    bool fixedClock() const { return mFixedClock; }
+
+    /// Starts a frame: `realDelta` seconds passed on the wall clock (ignored on the fixed clock).
+    void BeginFrame(double realDelta);
+
+    float deltaTime() const { return mInFixedStep ? static_cast<float>(kFixedDeltaTime) : static_cast<float>(mDelta); }
+    float unscaledDeltaTime() const { return static_cast<float>(mDelta); }
+    float fixedDeltaTime() const { return static_cast<float>(kFixedDeltaTime); }
+    /// Game time since start-up in seconds (at the current physics step inside FixedUpdate).
+    float time() const { return static_cast<float>(mInFixedStep ? mFixedTime : mTime); }
+    double timeAsDouble() const { return mTime; }
+    /// Time since start-up that no scaling affects (the fixed clock's own in fixed runs).
+    float realtimeSinceStartup() const { return static_cast<float>(mRealtime); }
+    /// Frames started so far; the first frame is frame 1.
+    int frameCount() const { return mFrameCount; }
+
+    /// Target frame rate for on-screen runs; -1 means as fast as the display allows.
+    int targetFrameRate() const { return mTargetFrameRate; }
+    void SetTargetFrameRate(int fps) { mTargetFrameRate = fps; }
+
+    /// The physics accumulator: returns true while another 0.02 s step is due.
+    bool ConsumeFixedStep();
+    void SetInFixedStep(bool in) { mInFixedStep = in; }
+    bool inFixedStep() const { return mInFixedStep; }
+
+private:
+    bool mFixedClock = true;
+    bool mInFixedStep = false;
+    double mDelta = 0.0;
+    double mTime = 0.0;
+    double mFixedTime = 0.0;
+    double mRealtime = 0.0;
+    double mAccumulator = 0.0;
+    int mFrameCount = 0;
+    int mTargetFrameRate = -1;
+};
+
+/// Game code's view of the current engine's time.
+class Time {
+public:
+    static float deltaTime();
+    static float fixedDeltaTime();
+    static float time();
+    static float realtimeSinceStartup();
+    static int frameCount();
+};
+
+/// The engine's frame-rate setting, as game code sets it.
+class Application {
+public:
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+};
+
+}  // namespace engine

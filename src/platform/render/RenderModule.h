@@ -1,0 +1,156 @@
+#pragma once
+// Drawing: the SDL renderer of the window (on screen) or of a software
+// surface (headless), the texture cache, the cameras and everything that
+// draws. Headless runs draw only the frames that are screenshotted; on screen
+// every frame is drawn and presented at the end of the frame.
+//
+// Drawing calls take screen pixels with the origin at the top-left (SDL's).
+// Cameras and components work in world units and convert.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Math.h"
+
+namespace engine {
+
+class Camera;
+class Renderer;
+
+/// A texture on the renderer. Owned by the module's cache (or by its creator
+/// for render targets); components keep shared references.
+class Texture {
+public:
+    Texture(void* sdlTexture, int width, int height) : mTexture(sdlTexture), mWidth(width), mHeight(height) {}
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    int width() const { return mWidth; }
+    int height() const { return mHeight; }
+    void* native() const { return mTexture; }
+
+private:
+    void* mTexture;
+    int mWidth, mHeight;
+};
+using TextureRef = std::shared_ptr<Texture>;
+
+/// One vertex of a drawn triangle list: screen pixels (top-left origin), texture coordinates, colour.
+struct DrawVertex {
+    Vec2 position;
+    Vec2 uv;
+    Color color;
+};
+
+/// A CPU image (RGBA, 8 bits a channel) for screenshots and image effects.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;  // width * height * 4, rows top to bottom
+    unsigned char* Pixel(int x, int y) { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+    const unsigned char* Pixel(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+    bool SavePng(const std::filesystem::path& file, std::string& error) const;
+};
+
+class RenderModule : public EngineModule {
+public:
+    /// Headless: a software surface of the engine's screen size.
+    static RenderModule& InstallHeadless(Engine& engine);
+    /// On screen: draws with the renderer of `sdlRenderer` (an SDL_Renderer*).
+    static RenderModule& InstallWindow(Engine& engine, void* sdlRenderer);
+    /// The module of `engine` (installing a headless one on first use).
+    static RenderModule& Of(Engine& engine);
+    /// The module of the current engine, or null when there is no engine.
+    static RenderModule* Current();
+
+    ~RenderModule() override;
+
+    bool windowed() const { return mWindowed; }
+    int width() const;
+    int height() const;
+
+    // ---- frames ------------------------------------------------------------------
+    void OnEndOfFrame() override;
+    void OnShutdown() override;
+    /// Draws the current state now: cameras by depth, then the overlays (UI).
+    void DrawFrame();
+    /// Draws the current state and returns it as an image.
+    Image Capture();
+    /// Draws the current state and writes it as a PNG.
+    bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
+    /// Frames drawn so far.
+    long long framesDrawn() const { return mFramesDrawn; }
+
+    // ---- textures ----------------------------------------------------------------
+    /// A sprite from an SVG or PNG asset ("Sprites/cupid.svg"), rasterised for
+    /// `pixelWidth` × `pixelHeight` (SVGs; PNGs keep their size) and cached
+    /// per size. Null, with one log line per path, when it cannot be loaded.
+    TextureRef LoadTexture(std::string_view path, int pixelWidth = 0, int pixelHeight = 0);
+    /// The natural size in pixels of a sprite asset (its SVG view box or PNG size), {0,0} when unreadable.
+    Vec2 NaturalSize(std::string_view path);
+    /// A texture made from an image (image effects, generated art).
+    TextureRef MakeTexture(const Image& image);
+    std::size_t cachedTextures() const { return mTextures.size(); }
+
+    // ---- drawing (screen pixels, top-left origin) --------------------------------------
+    void Clear(Color c);
+    /// Draws triangles (three vertices each), textured when `texture` is set.
+    void DrawTriangles(const Texture* texture, const DrawVertex* vertices, int count);
+    /// A textured quad from four corners (top-left, top-right, bottom-right, bottom-left of the texture).
+    void DrawQuad(const Texture* texture, const Vec2 corners[4], Color color, Vec2 uvMin = {0, 0},
+                  Vec2 uvMax = {1, 1});
+    void FillRect(float x, float y, float w, float h, Color color);
+    /// A filled convex polygon.
+    void FillConvex(const Vec2* points, int count, Color color);
+    void FillEllipse(float cx, float cy, float rx, float ry, Color color, int segments = 40);
+    void FillRoundedRect(float x, float y, float w, float h, float radius, Color color);
+    /// Clips drawing to a rectangle (w <= 0 turns clipping off).
+    void SetClip(float x, float y, float w, float h);
+
+    /// Draws into an image-sized target instead of the screen while `draw` runs; returns the pixels.
+    Image RenderToImage(int width, int height, const std::function<void()>& draw);
+
+    /// Called after the cameras, in order of addition (the UI root draws here).
+    void AddOverlay(std::function<void(RenderModule&)> draw) { mOverlays.push_back(std::move(draw)); }
+
+    // ---- registration (cameras and renderers do this themselves) ----------------------
+    void AddCamera(Camera& camera);
+    void RemoveCamera(Camera& camera);
+    void AddRenderer(Renderer& renderer);
+    void RemoveRenderer(Renderer& renderer);
+    const std::vector<Camera*>& cameras() const { return mCameras; }
+    /// The first enabled camera tagged "MainCamera", else the first camera; null when none.
+    Camera* MainCamera() const;
+    /// Draws what `camera` sees (its clear, then the renderers in its culling mask by sorting order).
+    void DrawCamera(Camera& camera);
+
+    void* nativeRenderer() const { return mRenderer; }
+
+private:
+    RenderModule(Engine& engine, void* renderer, void* surface, bool windowed);
+    void EnsureSurfaceSize();
+
+    Engine& mEngine;
+    void* mRenderer = nullptr;  // SDL_Renderer*
+    void* mSurface = nullptr;   // SDL_Surface* (headless)
+    bool mWindowed = false;
+    bool mOwnsRenderer = false;
+    long long mFramesDrawn = 0;
+    std::map<std::string, std::weak_ptr<Texture>, std::less<>> mTextureIndex;
+    std::map<std::string, TextureRef, std::less<>> mTextures;
+    std::map<std::string, Vec2, std::less<>> mNaturalSizes;
+    std::map<std::string, bool, std::less<>> mReportedMissing;
+    std::vector<std::function<void(RenderModule&)>> mOverlays;
+    std::vector<Camera*> mCameras;
+    std::vector<Renderer*> mRenderers;
+    std::vector<Renderer*> mSortScratch;
+    std::vector<DrawVertex> mScratch;
+};
+
+}  // namespace engine

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/Level_Config.h"
+#include "data/Merge_Config.h"
+#include "data/Person_Config.h"
+
+namespace {
+
+class ConfigTablesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAll(); }
+    void TearDown() override { ResetAll(); }
+    static void ResetAll() {
+        Level_Config::ResetForTests();
+        Merge_Config::ResetForTests();
+        Person_Config::ResetForTests();
+    }
+};
+
+template <class Map>
+std::vector<std::string> Keys(const Map& map) {
+    std::vector<std::string> keys;
+    for (const auto& [key, row] : map) keys.push_back(key);
+    return keys;
+}
+
+std::vector<std::string> Numbered(int from, int to) {
+    std::vector<std::string> ids;
+    for (int i = from; i <= to; ++i) ids.push_back(std::to_string(i));
+    return ids;
+}
+
+bool IsAdult(const std::string& id) {
+    const int n = std::stoi(id);
+    return (n >= 1 && n <= 10) || (n >= 26 && n <= 28);
+}
+
+}  // namespace
+
+TEST_F(ConfigTablesTest, LevelTableWalksTwentyFiveLevelsInOrder) {
+    const auto& all = Level_Config::GetAll();
+    ASSERT_EQ(Keys(all), Numbered(1, 25));
+    for (const auto& [key, row] : all) {
+        SCOPED_TRACE("level " + key);
+        const int n = std::stoi(key);
+        EXPECT_EQ(row.ID, key);
+        EXPECT_EQ(row.Level, (n < 10 ? "00" : "0") + key);
+        EXPECT_EQ(row.Target, (n == 10 || n == 15) ? 2 : 1);  // only 10 and 15 need two pairs
+        EXPECT_EQ(row.PrefabBG, n < 14 ? "bg3" : "bg2");       // backgrounds switch at 14
+    }
+}
+
+TEST_F(ConfigTablesTest, GetFindsRowsByTheirTextKeyOnly) {
+    struct Case {
+        const char* id;
+        bool found;
+    };
+    const Case level[] = {{"1", true}, {"25", true}, {"26", false}, {"0", false}, {"01", false}, {"", false}};
+    for (const Case& c : level) {
+        SCOPED_TRACE(std::string("level id \"") + c.id + "\"");
+        const Level_ConfigData* row = Level_Config::Get(c.id);
+        EXPECT_EQ(row != nullptr, c.found);
+        if (row) {
+            EXPECT_EQ(row->ID, c.id);
+        }
+    }
+    EXPECT_EQ(Person_Config::Get("31"), nullptr);
+    EXPECT_EQ(Merge_Config::Get("21"), nullptr);
+}
+
+TEST_F(ConfigTablesTest, GetAndGetAllShareTheSameRows) {
+    const Merge_ConfigData* row = Merge_Config::Get("7");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row, Merge_Config::GetAll().Find(std::string("7")));
+    EXPECT_EQ(&Merge_Config::GetAll(), &Merge_Config::GetAll());
+}
+
+TEST_F(ConfigTablesTest, PairingTableEndsWithTheRowKeyedByTheEmptyText) {
+    const auto& all = Merge_Config::GetAll();
+    std::vector<std::string> expectedKeys = Numbered(1, 20);
+    expectedKeys.push_back("");
+    ASSERT_EQ(Keys(all), expectedKeys);
+
+    const Merge_ConfigData* last = Merge_Config::Get("");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last, &all.at(all.size() - 1).second);
+    EXPECT_EQ(last->ID, "");
+    EXPECT_EQ(last->ManID, "3");
+    EXPECT_EQ(last->WomenID, "5");
+    EXPECT_EQ(last->BabyID, "25");
+}
+
+TEST_F(ConfigTablesTest, PairingRowsMakeTheGivenBabies) {
+    struct Case {
+        const char* id;
+        const char* man;
+        const char* women;
+        const char* baby;
+    };
+    const Case cases[] = {
+        {"1", "1", "2", "13"},   {"2", "1", "4", "12"},   {"3", "3", "2", "12"},   {"4", "3", "4", "11"},
+        {"5", "2", "9", "14"},   {"6", "2", "8", "15"},   {"7", "1", "10", "16"},  {"8", "7", "9", "17"},
+        {"9", "7", "8", "18"},   {"10", "9", "10", "19"}, {"11", "8", "10", "20"}, {"12", "1", "7", "22"},
+        {"13", "3", "7", "22"},  {"14", "3", "10", "21"}, {"15", "4", "8", "23"},  {"16", "4", "9", "24"},
+        {"17", "1", "5", "25"},  {"18", "4", "5", "25"},  {"19", "26", "27", "29"}, {"20", "28", "7", "30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("pairing row ") + c.id);
+        const Merge_ConfigData* row = Merge_Config::Get(c.id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->ID, c.id);
+        EXPECT_EQ(row->ManID, c.man);
+        EXPECT_EQ(row->WomenID, c.women);
+        EXPECT_EQ(row->BabyID, c.baby);
+    }
+}
+
+TEST_F(ConfigTablesTest, PairingAndCharacterTablesJoinUp) {
+    std::set<std::pair<std::string, std::string>> pairs;
+    std::set<std::string> parents;
+    std::set<std::string> babies;
+    for (const auto& [key, row] : Merge_Config::GetAll()) {
+        SCOPED_TRACE("pairing row \"" + key + "\"");
+        // No unordered pair twice, so the either-order search finds at most one row.
+        EXPECT_TRUE(pairs.insert(std::minmax(row.ManID, row.WomenID)).second);
+        for (const std::string& parent : {row.ManID, row.WomenID}) {
+            const Person_ConfigData* person = Person_Config::Get(parent);
+            ASSERT_NE(person, nullptr) << parent;
+            EXPECT_TRUE(IsAdult(parent)) << parent;
+            parents.insert(parent);
+        }
+        const Person_ConfigData* baby = Person_Config::Get(row.BabyID);
+        ASSERT_NE(baby, nullptr) << row.BabyID;
+        EXPECT_FALSE(IsAdult(row.BabyID)) << row.BabyID;
+        babies.insert(row.BabyID);
+    }
+    // Every adult but "6" is a parent; every baby comes from some pair.
+    std::set<std::string> adults;
+    std::set<std::string> allBabies;
+    for (const auto& [key, row] : Person_Config::GetAll()) (IsAdult(key) ? adults : allBabies).insert(key);
+    adults.erase("6");
+    EXPECT_EQ(parents, adults);
+    EXPECT_EQ(babies, allBabies);
+}
+
+TEST_F(ConfigTablesTest, CharacterTableHoldsThirtyRowsAndOnlyBabiesHaveIcons) {
+    const auto& all = Person_Config::GetAll();
+    ASSERT_EQ(Keys(all), Numbered(1, 30));
+    for (const auto& [key, row] : all) {
+        SCOPED_TRACE("character " + key);
+        EXPECT_EQ(row.ID, key);
+        EXPECT_FALSE(row.PreabName.empty());
+        EXPECT_EQ(row.BabyIcon.empty(), IsAdult(key));
+    }
+}
+
+TEST_F(ConfigTablesTest, CharacterRowsNameTheGivenTemplatesAndIcons) {
+    struct Case {
+        const char* id;
+        const char* prefab;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {"1", "White_m", ""},         {"2", "White_w", ""},          {"3", "Black_m", ""},
+        {"4", "Black_w", ""},         {"5", "Blue", ""},             {"6", "Pink", ""},
+        {"7", "Cow", ""},             {"8", "Horse", ""},            {"9", "Pig", ""},
+        {"10", "Sheep", ""},          {"11", "Black_b", "blackbaby"}, {"12", "Brown_bd", "brownbaby"},
+        {"13", "White_b", "white"},   {"14", "Pig_b", "pigmanbaby"}, {"15", "Centaur_b", "Centaur"},
+        {"16", "Sheep-bd1", "faunbaby"}, {"17", "PigCow", "pigcowbaby"}, {"18", "Horse_cow", "housecow"},
+        {"19", "Pig_sheep", "sheeppig"}, {"20", "Sheep_horse", "housesheep"}, {"21", "bsb_bd", "blacksheep"},
+        {"22", "cow_bd", "halfmanbull"}, {"23", "bh_db", "Centaurbaby"}, {"24", "bp_bd", "blackpigbaby"},
+        {"25", "poppy_bbd", "poppybaby"}, {"26", "Orc_bd1", ""},      {"27", "Orc_wbd", ""},
+        {"28", "bd_d", ""},           {"29", "orc_bd", "Orcsbaby"},  {"30", "bd_cd", "cowdog"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("character ") + c.id);
+        const Person_ConfigData* row = Person_Config::Get(c.id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->PreabName, c.prefab);
+        EXPECT_EQ(row->BabyIcon, c.icon);
+    }
+}
+
+TEST_F(ConfigTablesTest, LoadingAgainKeepsTheRowCounts) {
+    Level_Config::Load();
+    Merge_Config::Load();
+    Person_Config::Load();
+    const Level_ConfigData* before = Level_Config::Get("3");
+    Level_Config::Load();
+    Merge_Config::Load();
+    Person_Config::Load();
+
+    EXPECT_EQ(Level_Config::GetAll().size(), 25u);
+    EXPECT_EQ(Merge_Config::GetAll().size(), 21u);
+    EXPECT_EQ(Person_Config::GetAll().size(), 30u);
+    EXPECT_EQ(Level_Config::Get("3"), before);  // the rows were not rebuilt
+}
