@@ -13,6 +13,7 @@
 #include "flow/GameComponents.h"
 #include "platform/core/Engine.h"
 #include "platform/render/RenderModule.h"
+#include "platform/ui/GRoot.h"
 
 namespace app {
 
@@ -181,9 +182,86 @@ void DefineCommands(ScriptRunner& runner, Session& session, std::ostream& out) {
                 return CommandResult::Error(error);
             return CommandResult::Ok();
         });
-    // The rest of the automation interface arrives with the play field and the UI.
-    for (const char* name : {"down", "move", "up", "tap", "drag", "tap-ui", "host-call"})
-        runner.Reserve(name);
+    // The finger: script coordinates are screen pixels with the origin at the top-left.
+    auto pixels = [&session](double x, double y) {
+        const float h = static_cast<float>(session.engine().screenHeight());
+        return engine::Vec2{static_cast<float>(x), h - static_cast<float>(y)};
+    };
+    auto numbers = [](std::size_t n, const char* usage) {
+        return [n, usage](const ScriptCommand& c) {
+            if (c.args.size() != n) return std::string("expected \"") + usage + "\"";
+            for (const auto& a : c.args) {
+                double v = 0;
+                if (!ScriptRunner::ToFloat(a, v)) return std::string("expected numbers in \"") + usage + "\"";
+            }
+            return std::string();
+        };
+    };
+    auto arg = [](const ScriptCommand& c, std::size_t i) {
+        double v = 0;
+        ScriptRunner::ToFloat(c.args[i], v);
+        return v;
+    };
+    runner.Define("down", numbers(2, "down X Y"), [&session, pixels, arg](const ScriptCommand& c) {
+        session.engine().GetInput().PointerDown(pixels(arg(c, 0), arg(c, 1)));
+        return CommandResult::Ok();
+    });
+    runner.Define("move", numbers(2, "move X Y"), [&session, pixels, arg](const ScriptCommand& c) {
+        session.engine().GetInput().PointerMove(pixels(arg(c, 0), arg(c, 1)));
+        return CommandResult::Ok();
+    });
+    runner.Define("up", numbers(0, "up"), [&session](const ScriptCommand&) {
+        session.engine().GetInput().PointerUp();
+        return CommandResult::Ok();
+    });
+    auto tapAt = [&session, pixels](double x, double y) {
+        session.engine().GetInput().PointerDown(pixels(x, y));
+        if (!session.Step()) return CommandResult::Stop();
+        session.engine().GetInput().PointerUp();
+        if (!session.Step()) return CommandResult::Stop();
+        return CommandResult::Ok();
+    };
+    runner.Define("tap", numbers(2, "tap X Y"), [tapAt, arg](const ScriptCommand& c) { return tapAt(arg(c, 0), arg(c, 1)); });
+    runner.Define(
+        "drag",
+        [](const ScriptCommand& c) {
+            double v = 0;
+            long long n = 0;
+            if (c.args.size() != 5) return std::string("expected \"drag X1 Y1 X2 Y2 N\"");
+            for (int i = 0; i < 4; ++i)
+                if (!ScriptRunner::ToFloat(c.args[static_cast<std::size_t>(i)], v))
+                    return std::string("expected numbers in \"drag X1 Y1 X2 Y2 N\"");
+            if (!ScriptRunner::ToInt(c.args[4], n) || n < 1)
+                return std::string("N in \"drag X1 Y1 X2 Y2 N\" must be a whole number of frames, 1 or more");
+            return std::string();
+        },
+        [&session, pixels, arg](const ScriptCommand& c) {
+            const double x1 = arg(c, 0), y1 = arg(c, 1), x2 = arg(c, 2), y2 = arg(c, 3);
+            long long n = 1;
+            ScriptRunner::ToInt(c.args[4], n);
+            auto& input = session.engine().GetInput();
+            input.PointerDown(pixels(x1, y1));
+            if (!session.Step()) return CommandResult::Stop();
+            for (long long i = 1; i <= n; ++i) {
+                const double t = static_cast<double>(i) / static_cast<double>(n);
+                input.PointerMove(pixels(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t));
+                if (!session.Step()) return CommandResult::Stop();
+            }
+            input.PointerUp();
+            if (!session.Step()) return CommandResult::Stop();
+            return CommandResult::Ok();
+        });
+    runner.Define(
+        "tap-ui", [](const ScriptCommand& c) { return ScriptRunner::ExpectArgs(c, 1, "tap-ui PATH"); },
+        [&session, tapAt](const ScriptCommand& c) {
+            engine::GRoot& root = engine::GRoot::Of(session.engine());
+            engine::GObject* target = root.FindOnScreen(c.args[0]);
+            if (!target) return CommandResult::Error("\"" + c.args[0] + "\" is not on screen");
+            engine::Vec2 centre = root.ScreenCentre(*target);
+            return tapAt(centre.x, centre.y);
+        });
+    // The Android host's calls arrive with the game scene.
+    runner.Reserve("host-call");
 }
 
 }  // namespace

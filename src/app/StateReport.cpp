@@ -5,6 +5,7 @@
 
 #include "data/LocalData.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/GRoot.h"
 
 namespace app {
 
@@ -18,6 +19,11 @@ std::string BuildStateLine(engine::Engine& engine) {
     nlohmann::ordered_json j;
     j["frame"] = engine.GetTime().frameCount();
     j["time"] = Tidy(engine.GetTime().timeAsDouble());
+
+    nlohmann::ordered_json windows = nlohmann::ordered_json::array();
+    if (auto* root = engine.GetModule<engine::GRoot>())
+        for (const engine::Window* w : root->windows()) windows.push_back(w->name);
+    j["windows"] = windows;
 
     LocalData& data = LocalData::Instance();
     nlohmann::ordered_json saved;

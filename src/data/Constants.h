@@ -8,8 +8,8 @@
 /// Animation states an animal plays.
 class AnimalAnimName {
 public:
-    static constexpr const char* idle = "Black_w";         ///< the white eye
-    static constexpr const char* shoot = "Black_wshot";    ///< hit by an arrow, showing hearts
+    static constexpr const char* idle = "Black_w";          ///< the white eye
+    static constexpr const char* shoot = "Black_wshot";     ///< hit by an arrow, showing hearts
     static constexpr const char* togher = "Black-wtogher";  ///< matched, walking to its partner
 };
 
@@ -51,9 +51,9 @@ public:
 /// Windows inside their packages; also the windows' identities in the window manager.
 class FGUIWndName {
 public:
-    static constexpr const char* MainUI = "MainUI";    ///< in MainPkg
-    static constexpr const char* GameUI = "GameUI";    ///< in GamePkg
-    static constexpr const char* WinUI = "WinUI";      ///< in EndPkg
+    static constexpr const char* MainUI = "MainUI";  ///< in MainPkg
+    static constexpr const char* GameUI = "GameUI";  ///< in GamePkg
+    static constexpr const char* WinUI = "WinUI";    ///< in EndPkg
     static constexpr const char* GuideUI = "GuideUI";
     static constexpr const char* LoadUI = "LoadUI";
     static constexpr const char* SetUI = "SetUI";      ///< in SetPkg
@@ -70,8 +70,8 @@ public:
 /// Resource paths of templates, and prefixes of template paths.
 class LoadResUrl {
 public:
-    static constexpr const char* Level = "Level/";    ///< + a level row's Level ("001")
-    static constexpr const char* Prefab = "Prefab/";  ///< + a background's PrefabBG or a baby's PreabName
+    static constexpr const char* Level = "Level/";              ///< + a level row's Level ("001")
+    static constexpr const char* Prefab = "Prefab/";            ///< + a background's PrefabBG or a baby's PreabName
     static constexpr const char* ShowCupid = "Prefab/Qiubite";  ///< the cupid behind the main menu
     static constexpr const char* Point = "Prefab/point";        ///< one trajectory dot
     static constexpr const char* Arrow = "Prefab/jian";

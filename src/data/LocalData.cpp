@@ -132,8 +132,8 @@ AssetbundleResource LocalData::ReadBabyList() const {
     if (std::optional<AssetbundleResource> record = AssetbundleResource::FromJson(text, &problem)) return *record;
 
     const std::string copyKey = KeepBadCopy(text);
-    engine::Debug::Log("BabyList: the saved baby collection cannot be read (" + problem + "); its text is kept under \"" +
-                       copyKey + "\" and the collection starts empty");
+    engine::Debug::Log("BabyList: the saved baby collection cannot be read (" + problem +
+                       "); its text is kept under \"" + copyKey + "\" and the collection starts empty");
     return {};
 }
 

@@ -13,7 +13,8 @@ ToolsManager& ToolsManager::Instace() {
 
 std::string ToolsManager::NumberFormatString(int _target, int _cout, std::string_view _formatStr) const {
     // 64-bit so that extreme counts cannot overflow.
-    if (static_cast<std::int64_t>(_target) >= static_cast<std::int64_t>(_cout) * 10 - 10) return std::to_string(_target);
+    if (static_cast<std::int64_t>(_target) >= static_cast<std::int64_t>(_cout) * 10 - 10)
+        return std::to_string(_target);
 
     // The tenth is taken in single precision on purpose: near 2^22 and above,
     // float rounding lifts x * 0.1 to the next whole number (41943039 gives
@@ -81,11 +82,20 @@ void ToolsManager::SetMaterialRenderingMode(engine::Material& material, Renderin
     };
     Settings s{};
     switch (mode) {
-        case RenderingMode::Opaque: s = {1, 0, 1, false, false, false, engine::Material::kShaderQueue, 0.0f}; break;
-        case RenderingMode::Cutout: s = {1, 0, 1, true, false, false, 2450, 1.0f}; break;
-        case RenderingMode::Fade: s = {5, 10, 0, false, true, false, 3000, 2.0f}; break;
-        case RenderingMode::Transparent: s = {1, 10, 0, false, false, true, 3000, 3.0f}; break;
-        default: return;
+        case RenderingMode::Opaque:
+            s = {1, 0, 1, false, false, false, engine::Material::kShaderQueue, 0.0f};
+            break;
+        case RenderingMode::Cutout:
+            s = {1, 0, 1, true, false, false, 2450, 1.0f};
+            break;
+        case RenderingMode::Fade:
+            s = {5, 10, 0, false, true, false, 3000, 2.0f};
+            break;
+        case RenderingMode::Transparent:
+            s = {1, 10, 0, false, false, true, 3000, 3.0f};
+            break;
+        default:
+            return;
     }
     auto keyword = [&material](const char* name, bool on) {
         if (on)

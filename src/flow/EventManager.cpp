@@ -8,19 +8,32 @@
 
 const char* EventKeyName(EventKey key) {
     switch (key) {
-        case EventKey::show_native: return "show_native";
-        case EventKey::hide_native: return "hide_native";
-        case EventKey::OpenTips: return "OpenTips";
-        case EventKey::RefreshFPS: return "RefreshFPS";
-        case EventKey::RefreshMoney: return "RefreshMoney";
-        case EventKey::RefreshGem: return "RefreshGem";
-        case EventKey::UpdateArcherAngle: return "UpdateArcherAngle";
-        case EventKey::DrawPos: return "DrawPos";
-        case EventKey::ShootArrow: return "ShootArrow";
-        case EventKey::WhiteEye: return "WhiteEye";
-        case EventKey::CreateHeart: return "CreateHeart";
-        case EventKey::ShowNewBabyTip: return "ShowNewBabyTip";
-        case EventKey::HideFinger: return "HideFinger";
+        case EventKey::show_native:
+            return "show_native";
+        case EventKey::hide_native:
+            return "hide_native";
+        case EventKey::OpenTips:
+            return "OpenTips";
+        case EventKey::RefreshFPS:
+            return "RefreshFPS";
+        case EventKey::RefreshMoney:
+            return "RefreshMoney";
+        case EventKey::RefreshGem:
+            return "RefreshGem";
+        case EventKey::UpdateArcherAngle:
+            return "UpdateArcherAngle";
+        case EventKey::DrawPos:
+            return "DrawPos";
+        case EventKey::ShootArrow:
+            return "ShootArrow";
+        case EventKey::WhiteEye:
+            return "WhiteEye";
+        case EventKey::CreateHeart:
+            return "CreateHeart";
+        case EventKey::ShowNewBabyTip:
+            return "ShowNewBabyTip";
+        case EventKey::HideFinger:
+            return "HideFinger";
     }
     thread_local char number[16];
     auto end = std::to_chars(number, number + sizeof number - 1, static_cast<int>(key)).ptr;

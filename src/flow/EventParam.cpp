@@ -8,10 +8,14 @@ namespace {
 
 const char* TypeName(const EventValue& v) {
     switch (v.index()) {
-        case 0: return "an int";
-        case 1: return "a float";
-        case 2: return "a text";
-        default: return "a Vec3";
+        case 0:
+            return "an int";
+        case 1:
+            return "a float";
+        case 2:
+            return "a text";
+        default:
+            return "a Vec3";
     }
 }
 

@@ -133,6 +133,7 @@ TEST(CommandLine, ScriptPrintsStateLines) {
     EXPECT_EQ(a["saved"]["ActiveBgm"], 1);
     EXPECT_EQ(a["saved"]["BabyList"], "");
     EXPECT_TRUE(a["log"].is_array());
+    EXPECT_TRUE(a["windows"].is_array());
     auto b = nlohmann::json::parse(second);
     EXPECT_EQ(b["frame"], 60);
     EXPECT_EQ(b["time"].get<double>(), 1.0);
@@ -153,7 +154,10 @@ TEST(CommandLine, BadScriptsStopWithAMessageNamingTheLine) {
         {"wait\n", "s.txt:1: wait: expected \"wait N\""},
         {"wait -4\n", "s.txt:1: wait:"},
         {"state now\n", "s.txt:1: state: expected \"state\""},
-        {"wait 1\n\ntap 10 10\n", "s.txt:3: the command \"tap\" is not available in this build yet"},
+        {"wait 1\n\nhost-call RewardSucCallBack\n", "s.txt:3: the command \"host-call\" is not available in this build yet"},
+        {"tap 10\n", "s.txt:1: tap: expected \"tap X Y\""},
+        {"drag 1 2 3 4 0\n", "s.txt:1: drag: N in"},
+        {"tap-ui MainUI/bg\n", "s.txt:1: tap-ui: \"MainUI/bg\" is not on screen"},
     };
     for (const auto& c : cases) {
         const std::string script = WriteScript(dir, "s.txt", c.text);
@@ -161,7 +165,7 @@ TEST(CommandLine, BadScriptsStopWithAMessageNamingTheLine) {
                             dir);
         EXPECT_EQ(r.status, 2) << c.text;
         EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
-        EXPECT_TRUE(r.out.empty()) << "nothing runs before the script is checked";
+        EXPECT_TRUE(r.out.empty());
     }
     Result missing = RunCupid("--headless --script '" + (dir.path() / "none.txt").string() + "'", dir);
     EXPECT_EQ(missing.status, 2);
@@ -176,4 +180,24 @@ TEST(CommandLine, MaxFramesEndsTheRun) {
                         dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.empty());  // the budget ran out during the wait
+}
+
+TEST(CommandLine, ScreenshotWritesAPngOfTheScreenSize) {
+    testutil::TempDir dir;
+    const auto png = dir.path() / "shots" / "frame.png";
+    const std::string script = WriteScript(dir, "s.txt", "wait 2\nscreenshot " + png.string() + "\n");
+    Result r = RunCupid("--headless --size 120x200 --save-dir '" + (dir.path() / "save").string() + "' --script '" +
+                            script + "'",
+                        dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string data = ReadFile(png);
+    ASSERT_GT(data.size(), 24u);
+    EXPECT_EQ(data.substr(1, 3), "PNG");
+    // Width and height sit big-endian in the IHDR chunk.
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<unsigned char>(data[at]) << 24) | (static_cast<unsigned char>(data[at + 1]) << 16) |
+               (static_cast<unsigned char>(data[at + 2]) << 8) | static_cast<unsigned char>(data[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 120u);
+    EXPECT_EQ(be32(20), 200u);
 }

@@ -51,7 +51,7 @@ TEST_F(ConfigTablesTest, LevelTableWalksTwentyFiveLevelsInOrder) {
         EXPECT_EQ(row.ID, key);
         EXPECT_EQ(row.Level, (n < 10 ? "00" : "0") + key);
         EXPECT_EQ(row.Target, (n == 10 || n == 15) ? 2 : 1);  // only 10 and 15 need two pairs
-        EXPECT_EQ(row.PrefabBG, n < 14 ? "bg3" : "bg2");       // backgrounds switch at 14
+        EXPECT_EQ(row.PrefabBG, n < 14 ? "bg3" : "bg2");      // backgrounds switch at 14
     }
 }
 
@@ -103,11 +103,11 @@ TEST_F(ConfigTablesTest, PairingRowsMakeTheGivenBabies) {
         const char* baby;
     };
     const Case cases[] = {
-        {"1", "1", "2", "13"},   {"2", "1", "4", "12"},   {"3", "3", "2", "12"},   {"4", "3", "4", "11"},
-        {"5", "2", "9", "14"},   {"6", "2", "8", "15"},   {"7", "1", "10", "16"},  {"8", "7", "9", "17"},
-        {"9", "7", "8", "18"},   {"10", "9", "10", "19"}, {"11", "8", "10", "20"}, {"12", "1", "7", "22"},
-        {"13", "3", "7", "22"},  {"14", "3", "10", "21"}, {"15", "4", "8", "23"},  {"16", "4", "9", "24"},
-        {"17", "1", "5", "25"},  {"18", "4", "5", "25"},  {"19", "26", "27", "29"}, {"20", "28", "7", "30"},
+        {"1", "1", "2", "13"},  {"2", "1", "4", "12"},   {"3", "3", "2", "12"},    {"4", "3", "4", "11"},
+        {"5", "2", "9", "14"},  {"6", "2", "8", "15"},   {"7", "1", "10", "16"},   {"8", "7", "9", "17"},
+        {"9", "7", "8", "18"},  {"10", "9", "10", "19"}, {"11", "8", "10", "20"},  {"12", "1", "7", "22"},
+        {"13", "3", "7", "22"}, {"14", "3", "10", "21"}, {"15", "4", "8", "23"},   {"16", "4", "9", "24"},
+        {"17", "1", "5", "25"}, {"18", "4", "5", "25"},  {"19", "26", "27", "29"}, {"20", "28", "7", "30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("pairing row ") + c.id);
@@ -166,16 +166,36 @@ TEST_F(ConfigTablesTest, CharacterRowsNameTheGivenTemplatesAndIcons) {
         const char* icon;
     };
     const Case cases[] = {
-        {"1", "White_m", ""},         {"2", "White_w", ""},          {"3", "Black_m", ""},
-        {"4", "Black_w", ""},         {"5", "Blue", ""},             {"6", "Pink", ""},
-        {"7", "Cow", ""},             {"8", "Horse", ""},            {"9", "Pig", ""},
-        {"10", "Sheep", ""},          {"11", "Black_b", "blackbaby"}, {"12", "Brown_bd", "brownbaby"},
-        {"13", "White_b", "white"},   {"14", "Pig_b", "pigmanbaby"}, {"15", "Centaur_b", "Centaur"},
-        {"16", "Sheep-bd1", "faunbaby"}, {"17", "PigCow", "pigcowbaby"}, {"18", "Horse_cow", "housecow"},
-        {"19", "Pig_sheep", "sheeppig"}, {"20", "Sheep_horse", "housesheep"}, {"21", "bsb_bd", "blacksheep"},
-        {"22", "cow_bd", "halfmanbull"}, {"23", "bh_db", "Centaurbaby"}, {"24", "bp_bd", "blackpigbaby"},
-        {"25", "poppy_bbd", "poppybaby"}, {"26", "Orc_bd1", ""},      {"27", "Orc_wbd", ""},
-        {"28", "bd_d", ""},           {"29", "orc_bd", "Orcsbaby"},  {"30", "bd_cd", "cowdog"},
+        {"1", "White_m", ""},
+        {"2", "White_w", ""},
+        {"3", "Black_m", ""},
+        {"4", "Black_w", ""},
+        {"5", "Blue", ""},
+        {"6", "Pink", ""},
+        {"7", "Cow", ""},
+        {"8", "Horse", ""},
+        {"9", "Pig", ""},
+        {"10", "Sheep", ""},
+        {"11", "Black_b", "blackbaby"},
+        {"12", "Brown_bd", "brownbaby"},
+        {"13", "White_b", "white"},
+        {"14", "Pig_b", "pigmanbaby"},
+        {"15", "Centaur_b", "Centaur"},
+        {"16", "Sheep-bd1", "faunbaby"},
+        {"17", "PigCow", "pigcowbaby"},
+        {"18", "Horse_cow", "housecow"},
+        {"19", "Pig_sheep", "sheeppig"},
+        {"20", "Sheep_horse", "housesheep"},
+        {"21", "bsb_bd", "blacksheep"},
+        {"22", "cow_bd", "halfmanbull"},
+        {"23", "bh_db", "Centaurbaby"},
+        {"24", "bp_bd", "blackpigbaby"},
+        {"25", "poppy_bbd", "poppybaby"},
+        {"26", "Orc_bd1", ""},
+        {"27", "Orc_wbd", ""},
+        {"28", "bd_d", ""},
+        {"29", "orc_bd", "Orcsbaby"},
+        {"30", "bd_cd", "cowdog"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("character ") + c.id);

@@ -178,15 +178,15 @@ TEST_F(LocalDataTest, NoCollectionYetReadsAsAnEmptyRecord) {
 
 TEST_F(LocalDataTest, UnreadableCollectionIsCopiedAsideAndReadsAsEmpty) {
     const char* cases[] = {
-        "{\"stageBabyFiles\":[{\"babyId\":[\"13\"]}",     // cut short
-        "stageBabyFiles",                                 // not JSON
-        "[]",                                             // not an object
-        "{}",                                             // no stageBabyFiles
-        R"({"stageBabyFiles":{"babyId":[]}})",            // not an array
-        R"({"stageBabyFiles":[{"babyIds":["13"]}]})",     // no babyId
-        R"({"stageBabyFiles":[{"babyId":"13"}]})",        // babyId not an array
-        R"({"stageBabyFiles":[{"babyId":[13]}]})",        // an id that is a number
-        R"({"stageBabyFiles":[{"babyId":["13"]},null]})", // an entry that is not an object
+        "{\"stageBabyFiles\":[{\"babyId\":[\"13\"]}",      // cut short
+        "stageBabyFiles",                                  // not JSON
+        "[]",                                              // not an object
+        "{}",                                              // no stageBabyFiles
+        R"({"stageBabyFiles":{"babyId":[]}})",             // not an array
+        R"({"stageBabyFiles":[{"babyIds":["13"]}]})",      // no babyId
+        R"({"stageBabyFiles":[{"babyId":"13"}]})",         // babyId not an array
+        R"({"stageBabyFiles":[{"babyId":[13]}]})",         // an id that is a number
+        R"({"stageBabyFiles":[{"babyId":["13"]},null]})",  // an entry that is not an object
         R"({"stageBabyFiles":[{"babyId":[null]}]})",
     };
     for (const char* text : cases) {
@@ -196,8 +196,8 @@ TEST_F(LocalDataTest, UnreadableCollectionIsCopiedAsideAndReadsAsEmpty) {
         Data().SetBabyList(text);
 
         EXPECT_EQ(Data().ReadBabyList(), AssetbundleResource{});
-        EXPECT_EQ(Data().BabyList(), text);                     // the stored text is untouched
-        EXPECT_EQ(Store().GetString("BabyList.bad"), text);     // and a copy is kept
+        EXPECT_EQ(Data().BabyList(), text);                  // the stored text is untouched
+        EXPECT_EQ(Store().GetString("BabyList.bad"), text);  // and a copy is kept
         ASSERT_EQ(Log().Lines().size(), 1u);
         EXPECT_TRUE(Log().Contains("BabyList.bad"));
     }

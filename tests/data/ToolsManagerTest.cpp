@@ -39,7 +39,7 @@ TEST_F(ToolsManagerTest, NumberFormatStringPadsBelowTheThreshold) {
         {15, 3, "0", "0015"},
         {19, 3, "0", "0019"},
         {20, 3, "0", "20"},
-        {5, 1, "0", "5"},    // threshold 0: never padded
+        {5, 1, "0", "5"},      // threshold 0: never padded
         {-5, 1, "0", "00-5"},  // below the threshold too; floor(-0.5) is -1, so two fills
         {3, 4, "ab", "ababab3"},
         {3, 2, "", "3"},
@@ -59,14 +59,9 @@ TEST_F(ToolsManagerTest, ElapsedTextsSplitSecondsIntoClockFields) {
         const char* hoursMinutesSeconds;
     };
     const Case cases[] = {
-        {0, "00:00", "00:00:00"},
-        {59, "00:59", "00:00:59"},
-        {60, "01:00", "00:01:00"},
-        {3599, "59:59", "00:59:59"},
-        {3600, "00:00", "01:00:00"},
-        {3725, "02:05", "01:02:05"},
-        {86399, "59:59", "23:59:59"},
-        {360000, "00:00", "100:00:00"},
+        {0, "00:00", "00:00:00"},     {59, "00:59", "00:00:59"},      {60, "01:00", "00:01:00"},
+        {3599, "59:59", "00:59:59"},  {3600, "00:00", "01:00:00"},    {3725, "02:05", "01:02:05"},
+        {86399, "59:59", "23:59:59"}, {360000, "00:00", "100:00:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elapsed);

@@ -173,7 +173,7 @@ TEST_F(EventManagerTest, HandlersAreEqualOnlyForTheSameTargetAndMethod) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.x == c.y, c.equal);
     }
-    CallBack::Bind<&Listener::OnA>(&d)(EventParam{});
+    CallBack::Bind<&Listener::OnA> (&d)(EventParam{});
     EXPECT_EQ(calls, (Calls{"d.A"}));  // called on the right object
 }
 
@@ -184,7 +184,8 @@ TEST_F(EventManagerTest, IrregularCasesWriteTheExpectedLinesOnly) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"emit a key never added", [](Listener&, Listener&) { Bus().EmitEvent(EventKey::ShowNewBabyTip, EventParam{0}); },
+        {"emit a key never added",
+         [](Listener&, Listener&) { Bus().EmitEvent(EventKey::ShowNewBabyTip, EventParam{0}); },
          {"没有添加该事件:ShowNewBabyTip"}},
         {"remove from a key never added",
          [](Listener& a, Listener&) { Bus().RemoveEvent(EventKey::RefreshFPS, A(a)); },

@@ -13,6 +13,7 @@
 #include "platform/core/Resources.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/UIText.h"
 
 namespace engine {
 
@@ -87,6 +88,8 @@ RenderModule* RenderModule::Current() {
 RenderModule::~RenderModule() { OnShutdown(); }
 
 void RenderModule::OnShutdown() {
+    // Text lines live on this renderer too.
+    UIText::ClearCache();
     mTextures.clear();
     mTextureIndex.clear();
     if (mOwnsRenderer && mRenderer) SDL_DestroyRenderer(R(mRenderer));
@@ -104,6 +107,7 @@ void RenderModule::EnsureSurfaceSize() {
     auto* s = static_cast<SDL_Surface*>(mSurface);
     if (s && s->w == width() && s->h == height()) return;
     // The screen size changed: a new surface and renderer (textures belong to the old renderer).
+    UIText::ClearCache();
     mTextures.clear();
     mTextureIndex.clear();
     if (mRenderer) SDL_DestroyRenderer(R(mRenderer));

@@ -1,0 +1,146 @@
+#pragma once
+// The UI root, windows, packages and touch handling.
+//
+// The root is sized in UI units: with the design resolution 1080 × 1920 and
+// "match width or height", scale = min(screen w / 1080, screen h / 1920) and
+// the root's size is the screen's divided by that scale, so full-screen
+// windows fill any aspect. Windows sit on the root by sorting order; a
+// window shown later goes after every window of lower or equal order.
+
+#include <filesystem>
+#include <map>
+
+#include "platform/core/Engine.h"
+#include "platform/ui/GComponent.h"
+
+namespace engine {
+
+class GRoot;
+
+/// A toolkit window: a content pane, a name, a parameter array and a
+/// sorting order, with five overridable steps.
+class Window : public GComponent {
+public:
+    Window();
+    ~Window() override;
+
+    GComponent* contentPane() const { return mContentPane.get(); }
+    /// Makes `pane` the window's content (its only child).
+    void SetContentPane(std::shared_ptr<GComponent> pane);
+    std::vector<UIValue> param;
+    int sortingOrder = 0;
+    bool isShowing() const { return mShowing; }
+    bool isDisposed() const { return mDisposed; }
+
+    /// Puts the window on the root (creation step the first time, then the show-animation step).
+    void Show();
+    /// Runs the hide-animation step when the window is on the root.
+    void Hide();
+    /// Leaves the root at once (the hidden step runs).
+    void HideImmediately();
+    /// Leaves the screen at once and can no longer be used.
+    void Dispose();
+
+protected:
+    // The five steps. Defaults: nothing; nothing; nothing; run OnShown at once;
+    // HideImmediately at once.
+    /// Once, the first time the window is put on screen.
+    virtual void OnInit() {}
+    /// Each time the show-animation step has finished.
+    virtual void OnShown() {}
+    /// Each time the window has left the screen.
+    virtual void OnHide() {}
+    virtual void DoShowAnimation() { OnShown(); }
+    virtual void DoHideAnimation() { HideImmediately(); }
+
+private:
+    friend class GRoot;
+    std::shared_ptr<GComponent> mContentPane;
+    bool mInited = false;
+    bool mShowing = false;
+    bool mDisposed = false;
+};
+
+/// A package of named components loaded from "Fgui/<Name>.json".
+class UIPackage {
+public:
+    /// Adds the package at `path` ("Fgui/TipsPackage"); false with one log line when missing or malformed.
+    static bool AddPackage(std::string_view path);
+    /// Creates a component of a package; null with one log line when either is missing.
+    static std::shared_ptr<GObject> CreateObject(std::string_view package, std::string_view component);
+    static std::shared_ptr<GComponent> CreateComponent(std::string_view package, std::string_view component);
+    static bool HasPackage(std::string_view name);
+};
+
+class GRoot : public EngineModule {
+public:
+    static constexpr float kDesignWidth = 1080.0f;
+    static constexpr float kDesignHeight = 1920.0f;
+
+    /// The root of the current engine (made on first use); null without an engine.
+    static GRoot* inst();
+    static GRoot& Of(Engine& engine);
+
+    /// Sets the content scale from a design resolution, matching width or height.
+    void SetContentScaleFactor(float designWidth, float designHeight);
+    float contentScaleFactor() const { return mScale; }
+    float width() const;
+    float height() const;
+    /// Screen pixels (origin top-left) to root units and back.
+    Vec2 GlobalToLocal(Vec2 screenPixels) const { return {screenPixels.x / mScale, screenPixels.y / mScale}; }
+    Vec2 LocalToGlobal(Vec2 root) const { return {root.x * mScale, root.y * mScale}; }
+
+    // ---- windows -----------------------------------------------------------------------
+    void ShowWindow(Window& w);
+    void HideWindow(Window& w);
+    void HideWindowImmediately(Window& w);
+    /// Removes every window at once, without hide animations (each one's hidden step runs).
+    void CloseAllWindows();
+    /// Windows on the root, bottom to top.
+    const std::vector<Window*>& windows() const { return mWindows; }
+
+    // ---- touch (screen pixels, origin top-left) ----------------------------------------------
+    void TouchBegin(Vec2 screenPixels);
+    void TouchMove(Vec2 screenPixels);
+    void TouchEnd(Vec2 screenPixels);
+    /// The topmost touchable object at a root point, or null.
+    GObject* HitTest(Vec2 rootPoint) const;
+    /// Where the current (or last) touch is, in root units.
+    Vec2 touchPosition() const { return mTouchPos; }
+    bool touching() const { return mTouching; }
+
+    /// The object at a window path ("MainUI/bg", "GameUI/AnimCom/n2"); null when not on screen.
+    GObject* FindOnScreen(std::string_view path) const;
+    /// Centre of an object in screen pixels (origin top-left).
+    Vec2 ScreenCentre(const GObject& o) const;
+
+    // ---- packages (per engine) ------------------------------------------------------------
+    struct PackageData;
+    PackageData* FindPackage(std::string_view name) const;
+    bool LoadPackage(std::string_view path);
+    std::shared_ptr<GObject> Create(std::string_view package, std::string_view component);
+
+    // ---- frame hooks ------------------------------------------------------------------
+    void OnUpdate() override;
+    /// Feeds the engine's pointer into touches (set false when touches are fed directly).
+    bool followPointer = true;
+    void Draw(RenderModule& module);
+
+    explicit GRoot(Engine& engine);
+    ~GRoot() override;
+
+private:
+    void Refit();
+    Engine& mEngine;
+    float mScale = 1.0f;
+    float mDesignW = kDesignWidth, mDesignH = kDesignHeight;
+    std::vector<Window*> mWindows;
+    std::vector<std::shared_ptr<Window>> mKeepAlive;  // windows on the root stay alive while there
+    Handle<GObject> mTouchTarget;
+    Vec2 mTouchPos;
+    bool mTouching = false;
+    bool mWasHeld = false;
+    std::map<std::string, std::unique_ptr<PackageData>, std::less<>> mPackages;
+};
+
+}  // namespace engine
