@@ -45,6 +45,29 @@ Quat Quat::operator*(const Quat& o) const {
             w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
 }
 
+Quat Quat::Slerp(const Quat& a, const Quat& b0, float t) {
+    t = Clamp01(t);
+    Quat b = b0;
+    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    if (dot < 0.0f) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        dot = -dot;
+    }
+    float wa, wb;
+    if (dot > 0.9995f) {
+        wa = 1.0f - t;
+        wb = t;
+    } else {
+        float th = std::acos(dot), s = std::sin(th);
+        wa = std::sin((1.0f - t) * th) / s;
+        wb = std::sin(t * th) / s;
+    }
+    Quat r{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+    float n = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w);
+    if (n > 0) r = {r.x / n, r.y / n, r.z / n, r.w / n};
+    return r;
+}
+
 Vec3 Quat::operator*(Vec3 v) const {
     // v' = v + 2w(q x v) + 2 q x (q x v)
     Vec3 q{x, y, z};

@@ -19,6 +19,8 @@ struct Quat {
     Quat operator*(const Quat& o) const;
     Vec3 operator*(Vec3 v) const;
     Quat Inverse() const { return {-x, -y, -z, w}; }
+    /// Spherical interpolation from `a` to `b` by `t` (clamped to 0..1), the short way round.
+    static Quat Slerp(const Quat& a, const Quat& b, float t);
 };
 
 /// An affine 3D transform: column-major 3x3 linear part plus translation.
