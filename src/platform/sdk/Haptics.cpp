@@ -1,0 +1,62 @@
+#include "platform/sdk/Haptics.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+const std::vector<HapticPulse>& PulsesOf(HapticPattern pattern) {
+    static const std::vector<HapticPulse> kSuccess = {{0.45f, 35, 70}, {0.7f, 45, 0}};
+    static const std::vector<HapticPulse> kFailure = {{0.9f, 90, 80}, {0.9f, 90, 80}, {1.0f, 140, 0}};
+    return pattern == HapticPattern::Success ? kSuccess : kFailure;
+}
+
+SdlHaptics::~SdlHaptics() { Close(); }
+
+void SdlHaptics::Play(HapticPattern pattern) {
+    if (!Open()) return;
+    double at = 0.0;
+    for (const HapticPulse& pulse : PulsesOf(pattern)) {
+        if (at <= 0.0) {
+            Rumble(pulse);
+        } else {
+            PostAfter(at, [this, pulse] { Rumble(pulse); });
+        }
+        at += (pulse.milliseconds + pulse.pauseAfterMs) / 1000.0;
+    }
+}
+
+bool SdlHaptics::Open() {
+    if (mTried) return mDevice != nullptr;
+    mTried = true;
+    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return false;
+    mSubsystem = true;
+    SDL_Haptic* device = nullptr;
+    for (int i = 0; i < SDL_NumHaptics() && !device; ++i) {
+        device = SDL_HapticOpen(i);
+        if (device && (SDL_HapticRumbleSupported(device) != SDL_TRUE || SDL_HapticRumbleInit(device) != 0)) {
+            SDL_HapticClose(device);
+            device = nullptr;
+        }
+    }
+    if (!device) {
+        SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+        mSubsystem = false;
+        return false;
+    }
+    mDevice = device;
+    return true;
+}
+
+void SdlHaptics::Close() {
+    if (mDevice) SDL_HapticClose(static_cast<SDL_Haptic*>(mDevice));
+    mDevice = nullptr;
+    if (mSubsystem) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+    mSubsystem = false;
+}
+
+void SdlHaptics::Rumble(const HapticPulse& pulse) {
+    if (!mDevice) return;
+    SDL_HapticRumblePlay(static_cast<SDL_Haptic*>(mDevice), pulse.strength, static_cast<Uint32>(pulse.milliseconds));
+}
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#include "services/EventDotSDK.h"
+
+using engine::Sdk;
+
+EventDotSDK& EventDotSDK::Instance() {
+    static EventDotSDK instance;
+    return instance;
+}
+
+void EventDotSDK::InitSDK() {
+    if (mJo) return;
+    mJo = Sdk::Java().NewObject(Sdk::Settings().androidActivityClass, {});
+}
+
+void EventDotSDK::LogEvent(const std::string& eventId, const std::string& eventParam1) {
+    InitSDK();
+    if (!mJo) return;
+    Sdk::Java().Call(mJo, "FirebaseEvent", {eventId, eventParam1});
+}

@@ -1,0 +1,6 @@
+#include "services/SDKManager.h"
+
+SDKManager& SDKManager::Instance() {
+    static SDKManager instance;
+    return instance;
+}
