@@ -1,6 +1,7 @@
 #include "flow/GameComponents.h"
 
 #include "camera/CameraMove.h"
+#include "flow/DontDestroy.h"
 #include "platform/core/ComponentRegistry.h"
 #include "services/GASDK.h"
 #include "services/TenjinSDK.h"
@@ -8,6 +9,7 @@
 
 void RegisterGameComponents() {
     [[maybe_unused]] auto& registry = engine::ComponentRegistry::Global();
+    registry.Register<DontDestroy>("DontDestroy");
     registry.Register<UmengSDK>("UmengSDK");
     registry.Register<GASDK>("GASDK");
     registry.Register<TenjinSDK>("TenjinSDK");

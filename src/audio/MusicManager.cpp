@@ -1,0 +1,168 @@
+#include "audio/MusicManager.h"
+
+#include "flow/DontDestroy.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/tween/GTween.h"
+
+namespace {
+constexpr const char* kAudioFolder = "Audios/";
+constexpr const char* kSwitchKey = "ActiveBgm";
+// One-shot objects stay this long after their clip ends.
+constexpr float kOneShotLinger = 1.0f;
+}  // namespace
+
+MusicManager* MusicManager::sInstance = nullptr;
+
+MusicManager& MusicManager::Instance() {
+    // An instance whose objects are gone belongs to an engine that has ended.
+    if (sInstance && !sInstance->Alive()) ResetForTests();
+    if (!sInstance) sInstance = new MusicManager();
+    return *sInstance;
+}
+
+void MusicManager::ResetForTests() {
+    if (!sInstance) return;
+    if (sInstance->mBGMObject) engine::DestroyImmediate(sInstance->mBGMObject.Get());
+    if (sInstance->mSoundRoot) engine::DestroyImmediate(sInstance->mSoundRoot.Get());
+    delete sInstance;
+    sInstance = nullptr;
+}
+
+MusicManager::MusicManager() {
+    engine::Engine* e = engine::Engine::Current();
+    if (!e) return;
+    engine::World& world = e->GetWorld();
+
+    engine::GameObject* bgm = world.CreateGameObject("BGMAudios");
+    bgm->AddComponent<DontDestroy>();
+    auto* music = bgm->AddComponent<engine::AudioSource>();
+    music->SetPlayOnAwake(false);
+    music->SetLoop(true);
+    mBGMObject = bgm;
+    mBGMAudioSource = music;
+
+    engine::GameObject* root = world.CreateGameObject("SoundAudios");
+    root->AddComponent<DontDestroy>();
+    mSoundRoot = root;
+
+    const bool on = engine::PlayerPrefs::GetInt(kSwitchKey, 1) == 1;
+    mActiveBgm = on;
+    mActiveSound = on;
+}
+
+MusicManager::~MusicManager() = default;
+
+bool MusicManager::Alive() const { return mBGMObject && mSoundRoot; }
+
+// ---- players --------------------------------------------------------------------
+
+engine::AudioSource* MusicManager::CreatePlayer(const std::string& name,
+                                                const std::shared_ptr<const engine::AudioClip>& clip) {
+    engine::Engine* e = engine::Engine::Current();
+    if (!e) return nullptr;
+    engine::Transform* parent = mSoundRoot ? &mSoundRoot->transform() : nullptr;
+    engine::GameObject* object = e->GetWorld().CreateGameObject(name, parent);
+    auto* player = object->AddComponent<engine::AudioSource>();
+    // Played from code only: re-activating the sound root must not start every kept player.
+    player->SetPlayOnAwake(false);
+    player->SetClip(clip);
+    return player;
+}
+
+engine::AudioSource* MusicManager::CreateSoundPlayer(std::string_view name) {
+    std::string clipName(name);
+    auto clip = engine::AudioClip::Load(kAudioFolder + clipName);
+    if (!clip) return nullptr;  // reported by the loader; nothing is created
+    return CreatePlayer(clipName, clip);
+}
+
+void MusicManager::PlayOnce(engine::AudioSource& player) {
+    player.Play();
+    engine::Handle<engine::GameObject> object(&player.gameObject());
+    engine::GTween::DelayedCall(player.clip()->length() + kOneShotLinger).OnComplete([object] {
+        if (object) engine::Destroy(object.Get());
+    });
+}
+
+void MusicManager::PlaySound(std::string_view name) {
+    if (!mActiveSound) return;
+    if (engine::AudioSource* player = CreateSoundPlayer(name)) PlayOnce(*player);
+}
+
+void MusicManager::PlayButtonSound(const std::shared_ptr<const engine::AudioClip>& ac) {
+    if (!mActiveSound || !ac) return;
+    if (engine::AudioSource* player = CreatePlayer(ac->name(), ac)) PlayOnce(*player);
+}
+
+void MusicManager::PlaySampleSound(std::string_view name) {
+    if (!mActiveSound) return;
+    engine::AudioSource* player = nullptr;
+    if (auto it = mSampleSounds.find(name); it != mSampleSounds.end()) player = it->second.Get();
+    if (!player) {
+        player = CreateSoundPlayer(name);
+        if (!player) return;
+        mSampleSounds[std::string(name)] = player;
+    }
+    if (!player->isPlaying()) player->Play();
+}
+
+void MusicManager::StopSampleSound(std::string_view name) {
+    auto it = mSampleSounds.find(name);
+    if (it == mSampleSounds.end()) return;
+    if (engine::AudioSource* player = it->second.Get()) player->Stop();
+}
+
+void MusicManager::PlaySoundLoop(std::string_view name) {
+    if (!mActiveSound) return;
+    for (const auto& h : mLoopSounds)
+        if (h && h->gameObject().name() == name) return;
+    engine::AudioSource* player = CreateSoundPlayer(name);
+    if (!player) return;
+    player->Play();
+    player->SetLoop(true);
+    mLoopSounds.emplace_back(player);
+}
+
+void MusicManager::StopLoopSounds() {
+    for (const auto& h : mLoopSounds)
+        if (h) engine::Destroy(&h->gameObject());
+    mLoopSounds.clear();
+}
+
+// ---- music and switches ---------------------------------------------------------
+
+void MusicManager::PlayBGM(std::string_view name) {
+    auto clip = engine::AudioClip::Load(kAudioFolder + std::string(name));
+    if (!clip || !mBGMAudioSource) return;
+    mBGMAudioSource->SetClip(clip);
+    if (mActiveBgm) mBGMAudioSource->Play();
+}
+
+void MusicManager::StopBGM() {
+    if (mBGMAudioSource) mBGMAudioSource->Stop();
+}
+
+void MusicManager::SetBGMVolume(float volume) {
+    if (mBGMAudioSource) mBGMAudioSource->SetVolume(volume);
+}
+
+void MusicManager::SetSoundVolume(float volume) { mSoundVolume = volume; }
+
+void MusicManager::ActiveBGM(bool active) {
+    mActiveBgm = active;
+    engine::PlayerPrefs::SetInt(kSwitchKey, active ? 1 : -1);
+    engine::AudioSource* music = mBGMAudioSource.Get();
+    if (!music) return;
+    if (active) {
+        if (music->clip()) music->Play();
+    } else if (music->isPlaying()) {
+        music->Stop();
+    }
+}
+
+void MusicManager::ActiveSound(bool active) { mActiveSound = active; }

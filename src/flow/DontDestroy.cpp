@@ -1,0 +1,5 @@
+#include "flow/DontDestroy.h"
+
+#include "platform/core/GameObject.h"
+
+void DontDestroy::Awake() { engine::DontDestroyOnLoad(&gameObject()); }

@@ -1,0 +1,226 @@
+#include "platform/audio/AudioModule.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/WavFile.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Resources.h"
+
+namespace engine {
+
+namespace {
+
+bool ReadFile(const std::filesystem::path& file, std::vector<std::uint8_t>& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+int MixVolume(float volume) { return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+// ---- lifetime -------------------------------------------------------------------
+
+AudioModule::AudioModule(Engine& engine, bool openDevice) : mEngine(engine) {
+    RegisterAudioComponents();
+    mChannelOwner.resize(kMixChannels);
+    if (!openDevice) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        mEngine.Log().Write(LogLevel::Info,
+                            std::string("Audio: no sound device (") + SDL_GetError() + "); running silent");
+        return;
+    }
+    mSubsystemStarted = true;
+    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kChunkFrames) != 0) {
+        mEngine.Log().Write(LogLevel::Info, std::string("Audio: cannot open the sound device (") + Mix_GetError() +
+                                                "); running silent");
+        return;
+    }
+    mDeviceOpen = true;
+    if (Mix_AllocateChannels(-1) < kMixChannels) Mix_AllocateChannels(kMixChannels);
+}
+
+AudioModule::~AudioModule() {
+    if (mDeviceOpen) {
+        for (std::size_t ch = 0; ch < mChannelOwner.size(); ++ch)
+            if (mChannelOwner[ch]) Mix_HaltChannel(static_cast<int>(ch));
+        for (auto& [file, chunk] : mChunks)
+            if (chunk) Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+    }
+    if (mSubsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+AudioModule& AudioModule::Of(Engine& engine) {
+    if (auto* m = engine.GetModule<AudioModule>()) return *m;
+    return engine.AddModule(std::make_unique<AudioModule>(engine, true));
+}
+
+AudioModule& InstallAudio(Engine& engine, bool openDevice) {
+    RegisterAudioComponents();
+    if (auto* m = engine.GetModule<AudioModule>()) return *m;
+    return engine.AddModule(std::make_unique<AudioModule>(engine, openDevice));
+}
+
+double AudioModule::Now() const { return mEngine.GetTime().timeAsDouble(); }
+
+// ---- clips ----------------------------------------------------------------------
+
+std::shared_ptr<const AudioClip> AudioModule::LoadClip(std::string_view path) {
+    if (auto it = mClips.find(path); it != mClips.end()) return it->second;
+
+    std::shared_ptr<const AudioClip> clip;
+    std::string error;
+    std::vector<std::uint8_t> bytes;
+    const std::filesystem::path file = mEngine.GetResources().FileFor(path, ".wav");
+    WavInfo info;
+    if (file.empty()) {
+        error = "not a valid resource path";
+    } else if (!ReadFile(file, bytes)) {
+        error = "file not found (" + file.string() + ")";
+    } else if (!ParseWav(bytes, info, error)) {
+        error += " in " + file.string();
+    } else {
+        clip = std::make_shared<AudioClip>(std::string(path), file, info);
+    }
+    if (!clip) mEngine.Log().Write(LogLevel::Info, "Audio: cannot load clip \"" + std::string(path) + "\": " + error);
+    mClips.emplace(std::string(path), clip);
+    return clip;
+}
+
+Mix_Chunk* AudioModule::ChunkFor(const AudioClip& clip) {
+    if (!mDeviceOpen) return nullptr;
+    const std::string key = clip.file().string();
+    if (auto it = mChunks.find(key); it != mChunks.end()) return it->second;
+    Mix_Chunk* chunk = nullptr;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(clip.file(), bytes)) {
+        mEngine.Log().Write(LogLevel::Info, "Audio: cannot read \"" + key + "\"; the clip plays silent");
+    } else {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        if (!chunk)
+            mEngine.Log().Write(LogLevel::Info,
+                                "Audio: cannot decode \"" + key + "\" (" + Mix_GetError() + "); the clip plays silent");
+    }
+    mChunks.emplace(key, chunk);
+    return chunk;
+}
+
+// ---- players --------------------------------------------------------------------
+
+void AudioModule::Started(AudioSource& source) {
+    if (mStarted.size() >= kMaxStartedKept) mStarted.pop_front();
+    mStarted.push_back(source.mClip->name());
+    if (!source.mStartQueued) {
+        source.mStartQueued = true;
+        mQueued.emplace_back(&source);
+    }
+}
+
+std::vector<std::string> AudioModule::TakeStartedSounds() {
+    std::vector<std::string> out(std::make_move_iterator(mStarted.begin()), std::make_move_iterator(mStarted.end()));
+    mStarted.clear();
+    return out;
+}
+
+bool AudioModule::OwnsVoice(const AudioSource& source) const {
+    const int ch = source.mChannel;
+    return ch >= 0 && static_cast<std::size_t>(ch) < mChannelOwner.size() && mChannelOwner[ch].Get() == &source;
+}
+
+void AudioModule::Halt(AudioSource& source) {
+    source.mStartQueued = false;
+    if (OwnsVoice(source)) {
+        if (mDeviceOpen) Mix_HaltChannel(source.mChannel);
+        mChannelOwner[source.mChannel] = nullptr;
+    }
+    source.mChannel = -1;
+}
+
+void AudioModule::VolumeChanged(AudioSource& source) {
+    if (mDeviceOpen && OwnsVoice(source)) Mix_Volume(source.mChannel, MixVolume(source.mVolume));
+}
+
+void AudioModule::LoopChanged(AudioSource& source, bool wasLooping) {
+    if (!mDeviceOpen || !OwnsVoice(source)) return;  // a queued start reads the new flag itself
+    if (source.mLoop && !wasLooping) {
+        // A mixer channel cannot add repeats to a sound under way: start it again looping.
+        Halt(source);
+        source.mStartQueued = true;
+        mQueued.emplace_back(&source);
+    } else if (!source.mLoop && wasLooping) {
+        const double left = source.mClip->lengthAsDouble() - source.Elapsed();
+        Mix_ExpireChannel(source.mChannel, std::max(1, static_cast<int>(std::lround(left * 1000.0))));
+    }
+}
+
+void AudioModule::StartVoice(AudioSource& source) {
+    Mix_Chunk* chunk = ChunkFor(*source.mClip);
+    if (!chunk) return;
+    // Pick the free channel ourselves so its volume is set before the first sample mixes.
+    const int channels = std::min(Mix_AllocateChannels(-1), static_cast<int>(mChannelOwner.size()));
+    int ch = 0;
+    while (ch < channels && Mix_Playing(ch)) ++ch;
+    if (ch == channels) return;  // every channel busy: this one goes unheard, its state is unaffected
+    Mix_Volume(ch, MixVolume(source.mVolume));
+    if (Mix_PlayChannel(ch, chunk, source.mLoop ? -1 : 0) < 0) return;
+    mChannelOwner[ch] = &source;
+    source.mChannel = ch;
+}
+
+void AudioModule::OnEndOfFrame() {
+    if (mQueued.empty()) return;
+    auto queued = std::move(mQueued);
+    mQueued.clear();
+    for (auto& h : queued) {
+        AudioSource* s = h.Get();
+        if (!s || !s->mStartQueued) continue;
+        s->mStartQueued = false;
+        if (mDeviceOpen && s->isPlaying()) StartVoice(*s);
+    }
+}
+
+int AudioModule::voicesSounding() const {
+    if (!mDeviceOpen) return 0;
+    int n = 0;
+    for (std::size_t ch = 0; ch < mChannelOwner.size(); ++ch)
+        if (mChannelOwner[ch] && Mix_Playing(static_cast<int>(ch))) ++n;
+    return n;
+}
+
+// ---- registration ---------------------------------------------------------------
+
+void RegisterAudioComponents() {
+    auto& registry = ComponentRegistry::Global();
+    if (registry.Has("AudioSource")) return;
+    registry.Register<AudioSource>("AudioSource")
+        .Custom("clip",
+                [](AudioSource& s, const nlohmann::json& j, FieldContext&) -> std::string {
+                    if (detail::JsonIsNullOrEmpty(j)) {
+                        s.SetClip(nullptr);
+                        return {};
+                    }
+                    std::string path;
+                    if (!detail::JsonIsString(j, path)) return "expected a clip path text";
+                    // A missing clip is reported by the loader; the object is still built, silent.
+                    s.SetClip(AudioClip::Load(path));
+                    return {};
+                })
+        .Setter("loop", &AudioSource::SetLoop)
+        .Setter("volume", &AudioSource::SetVolume)
+        .Setter("playOnAwake", &AudioSource::SetPlayOnAwake);
+}
+
+}  // namespace engine

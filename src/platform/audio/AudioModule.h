@@ -1,0 +1,104 @@
+#pragma once
+// The audio module: the engine's sound service over SDL2_mixer.
+//
+// It opens the sound device (44.1 kHz, chunks of 1024 frames so effects are
+// prompt), keeps the engine's clip cache, turns the players' state into sound
+// at the end of each frame, and records the name of every clip started, for
+// the automation `state` line. When no device can be opened it logs one line
+// and runs silent; the players behave exactly the same, since their state
+// follows the game clock (see AudioSource).
+//
+// Install it once per engine with InstallAudio (the first clip load or play
+// installs it too). SDL headers stay inside the module's source.
+
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Handle.h"
+
+struct Mix_Chunk;  // SDL_mixer's decoded samples, only ever held by pointer here
+
+namespace engine {
+
+class AudioClip;
+class AudioSource;
+
+class AudioModule : public EngineModule {
+public:
+    /// Device settings: sample rate (Hz), chunk size (sample frames) and mixer channels.
+    static constexpr int kFrequency = 44100;
+    static constexpr int kChunkFrames = 1024;
+    static constexpr int kMixChannels = 32;
+    /// Most clip names kept for the state line between two reads (oldest dropped first).
+    static constexpr std::size_t kMaxStartedKept = 4096;
+
+    /// Opens the sound device unless `openDevice` is false (then it runs silent
+    /// without a log line). Use InstallAudio or Of rather than constructing one.
+    AudioModule(Engine& engine, bool openDevice);
+    ~AudioModule() override;
+    AudioModule(const AudioModule&) = delete;
+    AudioModule& operator=(const AudioModule&) = delete;
+
+    /// The engine's module, installed (with the device opened) on first use.
+    static AudioModule& Of(Engine& engine);
+
+    /// Whether a sound device is open (false: silent).
+    bool deviceOpen() const { return mDeviceOpen; }
+
+    /// The clip at `path` (see AudioClip::Load).
+    std::shared_ptr<const AudioClip> LoadClip(std::string_view path);
+
+    /// Names of the clips started since the previous call, oldest first
+    /// (the `state` line's "sounds").
+    std::vector<std::string> TakeStartedSounds();
+
+    /// Game time in seconds, the clock every player follows.
+    double Now() const;
+
+    /// Mixer channels currently sounding for this engine's players (0 when silent).
+    int voicesSounding() const;
+
+    void OnEndOfFrame() override;
+
+private:
+    friend class AudioSource;
+
+    // Called by the players.
+    void Started(AudioSource& source);
+    void Halt(AudioSource& source);
+    void VolumeChanged(AudioSource& source);
+    void LoopChanged(AudioSource& source, bool wasLooping);
+
+    void StartVoice(AudioSource& source);
+    /// The decoded samples of `clip`, decoded on first need; null when silent or undecodable.
+    Mix_Chunk* ChunkFor(const AudioClip& clip);
+    bool OwnsVoice(const AudioSource& source) const;
+
+    Engine& mEngine;
+    bool mDeviceOpen = false;
+    bool mSubsystemStarted = false;
+    /// Clips by resource path; null where the file is missing or malformed (reported once).
+    std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> mClips;
+    /// Decoded samples by clip file; null where decoding failed (reported once).
+    std::map<std::string, Mix_Chunk*, std::less<>> mChunks;
+    std::vector<Handle<AudioSource>> mQueued;
+    std::vector<Handle<AudioSource>> mChannelOwner;  // per mixer channel
+    std::deque<std::string> mStarted;
+};
+
+/// Installs the audio module on `engine` (once; later calls return the same
+/// module) and registers the audio component types.
+AudioModule& InstallAudio(Engine& engine, bool openDevice = true);
+
+/// Registers AudioSource with the component registry, with its serialised
+/// fields: "clip" (resource path text, or null/"" for none), "loop",
+/// "volume" (0..1) and "playOnAwake". Safe to call more than once.
+void RegisterAudioComponents();
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+// The audio module: a missing sound device means one log line and silence,
+// and with a device the mixer's channels follow the players.
+
+#include "platform/audio/AudioModule.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioTestAssets.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+
+namespace {
+
+using audiotest::AudioEngineTest;
+using engine::AudioClip;
+using engine::AudioModule;
+using engine::AudioSource;
+
+/// Sets an environment variable for the lifetime of the guard.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const char* value) : mName(name) {
+        if (const char* old = std::getenv(name)) mOld = old;
+        ::setenv(name, value, 1);
+    }
+    ~EnvGuard() {
+        if (mOld)
+            ::setenv(mName, mOld->c_str(), 1);
+        else
+            ::unsetenv(mName);
+    }
+
+private:
+    const char* mName;
+    std::optional<std::string> mOld;
+};
+
+class AudioModuleTest : public AudioEngineTest {
+protected:
+    AudioModuleTest() { AddClip("half", 0.5); }
+    AudioSource* Player(bool loop) {
+        auto* s = engine->GetWorld().CreateGameObject("Speaker")->AddComponent<AudioSource>();
+        s->SetClip(AudioClip::Load("Audios/half"));
+        s->SetLoop(loop);
+        return s;
+    }
+};
+
+TEST_F(AudioModuleTest, NoSoundDeviceLogsOneLineAndRunsSilent) {
+    AudioModule* module = nullptr;
+    {
+        EnvGuard driver("SDL_AUDIODRIVER", "no-such-driver");
+        module = &engine::InstallAudio(*engine);
+    }
+    EXPECT_FALSE(module->deviceOpen());
+    ASSERT_EQ(Log().Lines().size(), 1u);
+    EXPECT_EQ(Log().Lines()[0].text.rfind("Audio: ", 0), 0u) << Log().Lines()[0].text;
+    EXPECT_NE(Log().Lines()[0].text.find("running silent"), std::string::npos);
+
+    // Everything else goes on as with a device.
+    AudioSource* s = Player(false);
+    s->Play();
+    Frames(29);
+    EXPECT_TRUE(s->isPlaying());
+    Frames(1);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(module->TakeStartedSounds(), (std::vector<std::string>{"half"}));
+    EXPECT_EQ(module->voicesSounding(), 0);
+    EXPECT_EQ(Log().Lines().size(), 1u);
+    EXPECT_EQ(&engine::InstallAudio(*engine), module);
+}
+
+TEST_F(AudioModuleTest, MixerChannelsFollowThePlayers) {
+    AudioModule& module = engine::InstallAudio(*engine);
+    if (!module.deviceOpen()) GTEST_SKIP() << "no sound device here (run with SDL_AUDIODRIVER=dummy)";
+    // Looping players only: a one-shot channel ends by the wall clock, which a test must not wait on.
+    AudioSource* a = Player(true);
+    AudioSource* b = Player(true);
+    a->Play();
+    EXPECT_EQ(module.voicesSounding(), 0);  // sound starts at the end of the frame
+    Frames(1);
+    EXPECT_EQ(module.voicesSounding(), 1);
+    b->Play();
+    b->Play();  // a restart replaces its channel
+    Frames(1);
+    EXPECT_EQ(module.voicesSounding(), 2);
+
+    a->Stop();
+    EXPECT_EQ(module.voicesSounding(), 1);
+    engine::Destroy(&b->gameObject());
+    Frames(1);
+    EXPECT_EQ(module.voicesSounding(), 0);
+
+    // Stopped within the frame it started: never sounds.
+    AudioSource* c = Player(true);
+    c->Play();
+    c->Stop();
+    Frames(1);
+    EXPECT_EQ(module.voicesSounding(), 0);
+    EXPECT_TRUE(Log().Lines().empty());
+}
+
+}  // namespace
