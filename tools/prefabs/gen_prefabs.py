@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Writes the character, prop and background templates under assets/Prefab.
+
+The templates are committed; run this again after changing a character's
+look or the shared visuals: tools/prefabs/gen_prefabs.py
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "Prefab")
+
+# Adults placed in levels: (prefab name, character ID, voice, sex, kind)
+ADULTS = [
+    ("White_m", "1", "Man", 1, "human"), ("White_w", "2", "woman", 0, "human"),
+    ("Black_m", "3", "Man", 1, "human"), ("Black_w", "4", "woman", 0, "human"),
+    ("Blue", "5", "Man", 1, "human"), ("Pink", "6", "woman", 0, "human"),
+    ("Cow", "7", "cow", 0, "beast"), ("Horse", "8", "horse", 1, "beast"),
+    ("Pig", "9", "pig", 1, "beast"), ("Sheep", "10", "sheep", 0, "beast"),
+    ("Orc_bd1", "26", "Man", 1, "human"), ("Orc_wbd", "27", "woman", 0, "human"),
+    ("bd_d", "28", "", 1, "beast"),
+]
+BABIES = ["Black_b", "Brown_bd", "White_b", "Pig_b", "Centaur_b", "Sheep-bd1", "PigCow", "Horse_cow",
+          "Pig_sheep", "Sheep_horse", "bsb_bd", "cow_bd", "bh_db", "bp_bd", "poppy_bbd", "orc_bd", "bd_cd"]
+WIDE_BABIES = {"Centaur_b", "Horse_cow", "PigCow", "Pig_sheep", "Sheep_horse", "bd_cd", "bh_db"}
+
+
+def sprite(path, size, pivot=(0.5, 0.5), order=10, color=None):
+    c = {"type": "SpriteRenderer", "sprite": path, "size": list(size), "pivot": list(pivot), "sortingOrder": order}
+    if color:
+        c["color"] = color
+    return c
+
+
+def particles(name, pos, **fields):
+    comp = {"type": "ParticleSystem"}
+    comp.update(fields)
+    return {"name": name, "active": False, "transform": {"position": list(pos)}, "components": [comp]}
+
+
+def adult(name, cid, voice, sex, kind):
+    w, h = (1.1, 1.5) if kind == "human" else (1.6, 1.21)
+    body = "Sprites/characters/%s.svg" % name
+    shot = "Sprites/characters/%s_shot.svg" % name
+    walk = "Sprites/characters/%s_walk.svg" % name
+    states = [
+        {"name": "Black_w", "length": 1.6, "loop": True, "tracks": [
+            {"path": "Body", "sprite": [[0, body]],
+             "scale": [[0, [1, 1, 1]], [0.8, [1.03, 0.97, 1]], [1.6, [1, 1, 1]]]}]},
+        {"name": "Black_wshot", "length": 0.6, "loop": True, "tracks": [
+            {"path": "Body", "sprite": [[0, shot]],
+             "position": [[0, [0, 0, 0]], [0.3, [0, 0.08, 0]], [0.6, [0, 0, 0]]]}]},
+        {"name": "Black-wtogher", "length": 0.4, "loop": True, "tracks": [
+            {"path": "Body", "sprite": [[0, walk], [0.2, body]],
+             "position": [[0, [0, 0, 0]], [0.1, [0, 0.05, 0]], [0.2, [0, 0, 0]], [0.3, [0, 0.05, 0]],
+                          [0.4, [0, 0, 0]]]}]},
+    ]
+    top = h + 0.3
+    return {
+        "name": name,
+        "layer": "Animal",
+        "components": [
+            {"type": "Rigidbody2D", "bodyType": 1, "mass": 5, "freezeRotation": True},
+            {"type": "BoxCollider2D", "isTrigger": True, "size": [round(w * 0.62, 3), round(h * 0.92, 3)],
+             "offset": [0, round(h * 0.46, 3)], "friction": 0.2},
+            {"type": "Animator", "defaultState": "Black_w", "states": states},
+            {"type": "Animal", "Sex": sex, "ID": cid, "ShootVoice": voice, "Eye": "Eye", "Heart": "Heart",
+             "HeartPoof": "HeartPoof", "HeartStream": "HeartStream", "Smoke": "Smoke", "SmokeBack": "SmokeBack",
+             "JumpHight": 6},
+        ],
+        "children": [
+            {"name": "Body", "components": [sprite(body, (w, h), (0.5, 0.0), 10)]},
+            {"name": "Eye", "active": False, "transform": {"position": [0, top + 0.2, 0]},
+             "components": [sprite("Sprites/fx/eye_roll.svg", (0.8, 0.64), (0.5, 0.5), 30)]},
+            {"name": "Heart", "active": False, "transform": {"position": [0, top, 0]},
+             "components": [sprite("Sprites/fx/heart.svg", (0.5, 0.45), (0.5, 0.5), 30),
+                            {"type": "Animator", "defaultState": "beat", "states": [
+                                {"name": "beat", "length": 0.6, "loop": True, "tracks": [
+                                    {"path": "", "scale": [[0, [1, 1, 1]], [0.15, [1.25, 1.25, 1]],
+                                                           [0.3, [1, 1, 1]], [0.6, [1, 1, 1]]]}]}]}]},
+            particles("HeartPoof", (0, h * 0.6, 0), sprite="Sprites/fx/heart_small.svg", looping=False, duration=1,
+                      rateOverTime=0, bursts=[[0, 12]], shape=1, radius=0.2, startLifetime=[0.5, 0.9],
+                      startSpeed=[1.5, 3], startSize=[0.18, 0.3], gravityModifier=0.3, sizeEnd=0.4, fadeOut=0.4,
+                      maxParticles=20, sortingOrder=31),
+            particles("HeartStream", (0, top, 0), sprite="Sprites/fx/heart_small.svg", rateOverTime=3, coneAngle=25,
+                      startLifetime=[1.0, 1.4], startSpeed=[0.6, 1.0], startSize=[0.12, 0.2], gravityModifier=-0.05,
+                      fadeIn=0.2, fadeOut=0.5, maxParticles=10, sortingOrder=29),
+            particles("Smoke", (0, 0.05, 0), sprite="Sprites/fx/dust.svg", rateOverTime=6, coneAngle=60,
+                      startLifetime=[0.4, 0.6], startSpeed=[0.2, 0.5], startSize=[0.25, 0.4], sizeEnd=1.6,
+                      fadeOut=0.6, maxParticles=12, sortingOrder=9, startColor=[1, 1, 1, 0.8]),
+            particles("SmokeBack", (0, 0.2, 0), sprite="Sprites/fx/dust.svg", looping=False, duration=1,
+                      rateOverTime=0, bursts=[[0, 14]], shape=1, radius=0.3, startLifetime=[0.5, 0.8],
+                      startSpeed=[1, 2], startSize=[0.3, 0.5], sizeEnd=1.8, fadeOut=0.6, maxParticles=20,
+                      sortingOrder=32),
+        ],
+    }
+
+
+def baby(name):
+    w, h = (1.0, 0.97) if name in WIDE_BABIES else (0.75, 1.0)
+    return {
+        "name": name,
+        "components": [
+            {"type": "Animator", "defaultState": "bounce", "states": [
+                {"name": "bounce", "length": 0.5, "loop": True, "tracks": [
+                    {"path": "Body", "position": [[0, [0, 0, 0]], [0.25, [0, 0.12, 0]], [0.5, [0, 0, 0]]]}]}]}],
+        "children": [
+            {"name": "Body", "components": [sprite("Sprites/babies/%s.svg" % name, (w * 1.3, h * 1.3), (0.5, 0.0), 60)]},
+            particles("Sparkles", (0, 0.6, 0), sprite="Sprites/fx/sparkle.svg", rateOverTime=5, shape=1, radius=0.7,
+                      startLifetime=[0.5, 0.9], startSpeed=[0.1, 0.3], startSize=[0.15, 0.3], fadeIn=0.2,
+                      fadeOut=0.4, maxParticles=10, sortingOrder=61) | {"active": True},
+        ],
+    }
+
+
+PROPS = {
+    "point": {"name": "point", "layer": "Ignore Raycast",
+              "components": [sprite("Sprites/props/dot.svg", (0.2, 0.2), order=50)]},
+    "jian": {
+        "name": "jian", "layer": "Arrow",
+        "components": [
+            {"type": "Rigidbody2D", "bodyType": 0, "mass": 1, "isBullet": True},
+            {"type": "BoxCollider2D", "isTrigger": True, "size": [0.34, 0.1], "offset": [0.5, 0]},
+        ],
+        "children": [{"name": "Sprite", "components": [sprite("Sprites/props/arrow.svg", (0.9, 0.17), (0.3, 0.5), 40)]}],
+    },
+    "rope": {
+        "name": "rope", "layer": "Rope",
+        "components": [
+            {"type": "Rigidbody2D", "bodyType": 0, "mass": 0.3, "angularDrag": 2},
+            {"type": "BoxCollider2D", "isTrigger": True, "size": [0.14, 0.3]},
+            {"type": "HingeJoint2D", "anchor": [0, 0], "useLimits": True, "lowerAngle": -40, "upperAngle": 40},
+            sprite("Sprites/props/rope_segment.svg", (0.12, 0.34), order=20),
+        ],
+    },
+    "Qiubite": {
+        "name": "Qiubite", "transform": {"position": [0, -2.2, 0]},
+        "components": [
+            {"type": "Animator", "defaultState": "float", "states": [
+                {"name": "float", "length": 2.0, "loop": True, "tracks": [
+                    {"path": "", "position": [[0, [0, 0, 0]], [1.0, [0, 0.25, 0]], [2.0, [0, 0, 0]]]}]}]}],
+        "children": [{"name": "Body", "components": [sprite("Sprites/characters/cupid_menu.svg", (2.2, 1.77), order=40)]}],
+    },
+}
+
+
+def background(name, sky, clouds, tint):
+    return {
+        "name": name, "transform": {"position": [0, 0, 5]},
+        "children": [
+            {"name": "Sky", "components": [{"type": "MeshRenderer", "texture": sky, "size": [11.5, 20.5],
+                                             "opaque": True, "sortingOrder": -100}]},
+            {"name": "Clouds", "transform": {"position": [0, 5.2, 0]},
+             "components": [{"type": "MeshRenderer", "texture": clouds, "size": [11.5, 5.1], "tiling": [1, 1],
+                             "sortingOrder": -90, "color": tint},
+                            {"type": "SetMatOffset", "time": 0.02}]},
+        ],
+    }
+
+
+def write(name, doc):
+    with open(os.path.join(ROOT, name + ".json"), "w") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+def main():
+    os.makedirs(ROOT, exist_ok=True)
+    for a in ADULTS:
+        write(a[0], adult(*a))
+    for b in BABIES:
+        write(b, baby(b))
+    for n, doc in PROPS.items():
+        write(n, doc)
+    write("bg3", background("bg3", "Sprites/bg/bg3_sky.svg", "Sprites/bg/bg3_clouds.svg", [1, 1, 1, 0.95]))
+    write("bg2", background("bg2", "Sprites/bg/bg2_sky.svg", "Sprites/bg/bg2_clouds.svg", [1, 1, 1, 0.9]))
+
+
+if __name__ == "__main__":
+    main()
