@@ -10,7 +10,15 @@
 #include "app/CommandLine.h"
 #include "app/Script.h"
 #include "app/StateReport.h"
+#include "app/Autoplay.h"
 #include "flow/GameComponents.h"
+#include "flow/GameReset.h"
+#include "flow/GameSceneEntry.h"
+#include "flow/GamesManager.h"
+#include "platform/audio/AudioModule.h"
+#include "platform/core/SceneManager.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/sdk/AdOverlayView.h"
 #include "platform/core/Engine.h"
 #include "platform/render/RenderModule.h"
 #include "platform/ui/GRoot.h"
@@ -260,8 +268,16 @@ void DefineCommands(ScriptRunner& runner, Session& session, std::ostream& out) {
             engine::Vec2 centre = root.ScreenCentre(*target);
             return tapAt(centre.x, centre.y);
         });
-    // The Android host's calls arrive with the game scene.
-    runner.Reserve("host-call");
+    runner.Define(
+        "host-call", [](const ScriptCommand& c) { return ScriptRunner::ExpectArgs(c, 1, "host-call NAME"); },
+        [](const ScriptCommand& c) {
+            GameSceneEntry* entry = GameSceneEntry::Find();
+            if (!entry) return CommandResult::Error("the game scene is not loaded");
+            if (!entry->CallByName(c.args[0]))
+                return CommandResult::Error("the game scene has no entry point \"" + c.args[0] +
+                                            "\" (RewardSucCallBack, RewardDefCallBack)");
+            return CommandResult::Ok();
+        });
 }
 
 }  // namespace
@@ -281,8 +297,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         out << "cupid " << CUPID_VERSION << "\n";
         return 0;
     }
-    if (o.autoplay) {
-        err << "cupid: --autoplay is not available in this build yet (no levels are installed)\n";
+    if (o.autoplay && !o.script.empty()) {
+        err << "cupid: --autoplay and --script cannot be used together\n";
         return 2;
     }
 
@@ -312,11 +328,30 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (window) window->OutputSize(config.screenWidth, config.screenHeight);
 
     RegisterGameComponents();
+    ResetGameSingletons();
     Session session(o, config);
+    engine::Engine& eng = session.engine();
     if (window)
-        engine::RenderModule::InstallWindow(session.engine(), window->renderer());
+        engine::RenderModule::InstallWindow(eng, window->renderer());
     else
-        engine::RenderModule::InstallHeadless(session.engine());
+        engine::RenderModule::InstallHeadless(eng);
+    engine::InstallAudio(eng);
+    engine::Physics2D::Install(eng);
+    engine::GRoot::Of(eng);
+    engine::AdOverlayView::Install(eng);
+    GamesManager::Instance().isShowFps = o.fps;
+    // The run starts in the loading scene, which goes on to the game scene.
+    if (!eng.Scenes().LoadSceneNow("Loading")) {
+        err << "cupid: the game's scenes are missing or broken (see the log above); is --assets right?\n";
+        return 1;
+    }
+
+    if (o.autoplay) {
+        AutoplayOptions ap;
+        ap.levels = *o.autoplay;
+        ap.screenshotDir = o.autoplayShots;
+        return RunAutoplay(eng, [&session] { return session.Step(); }, ap, out, err);
+    }
 
     if (!o.script.empty()) {
         ScriptRunner runner;
@@ -358,7 +393,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 int Main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return Run(args, std::cout, std::cerr);
+    int status = Run(args, std::cout, std::cerr);
+    ResetGameSingletons();
+    return status;
 }
 
 }  // namespace app

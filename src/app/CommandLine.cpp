@@ -24,6 +24,7 @@ std::string UsageText() {
            "  --assets DIR        folder of the game's assets (default: the installed assets)\n"
            "  --script FILE       run an automation script (\"-\" reads standard input)\n"
            "  --autoplay [N]      play N levels with their recorded solutions, then quit (default: all)\n"
+           "  --shots DIR         with --autoplay: save a screenshot of each passed level in DIR\n"
            "  --fps               show the frames-per-second display\n"
            "  --max-frames N      stop after N frames\n"
            "  --help              show this text\n"
@@ -89,6 +90,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
                 out.autoplay = static_cast<int>(n);
                 ++i;
             }
+        } else if (a == "--shots") {
+            const std::string* v = value("a folder");
+            if (!v) return false;
+            out.autoplayShots = *v;
         } else if (a == "--max-frames") {
             const std::string* v = value("a number of frames");
             if (!v) return false;

@@ -17,6 +17,7 @@ struct Options {
     std::string assetsDir;
     std::string script;  // a file, or "-" for standard input
     std::optional<int> autoplay;  // levels to play; 0 = all
+    std::string autoplayShots;    // folder for a screenshot of each passed level
     bool fps = false;
     std::optional<long long> maxFrames;
 };

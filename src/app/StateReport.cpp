@@ -2,10 +2,20 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <vector>
 
+#include "data/Constants.h"
 #include "data/LocalData.h"
+#include "flow/GameControl.h"
+#include "flow/LevelManager.h"
+#include "platform/audio/AudioModule.h"
 #include "platform/core/Engine.h"
+#include "platform/core/World.h"
+#include "platform/sdk/Sdk.h"
 #include "platform/ui/GRoot.h"
+#include "playfield/Animal.h"
+#include "playfield/Arrow.h"
+#include "playfield/Cupid.h"
 
 namespace app {
 
@@ -13,20 +23,33 @@ namespace {
 // Rounds to six decimals so the same run prints the same text and sums of
 // 1/60 s do not show their last bits.
 double Tidy(double v) { return std::round(v * 1e6) / 1e6; }
+
+template <class T>
+void Collect(engine::World& world, std::vector<T*>& out) {
+    for (const auto& root : world.roots()) root->GetComponentsInChildren<T>(out, false);
+}
+
+float SignedAngle(float a) {
+    a = std::fmod(a, 360.0f);
+    if (a > 180.0f) a -= 360.0f;
+    if (a <= -180.0f) a += 360.0f;
+    return a;
+}
 }  // namespace
 
 std::string BuildStateLine(engine::Engine& engine) {
-    nlohmann::ordered_json j;
+    using json = nlohmann::ordered_json;
+    json j;
     j["frame"] = engine.GetTime().frameCount();
     j["time"] = Tidy(engine.GetTime().timeAsDouble());
 
-    nlohmann::ordered_json windows = nlohmann::ordered_json::array();
+    json windows = json::array();
     if (auto* root = engine.GetModule<engine::GRoot>())
         for (const engine::Window* w : root->windows()) windows.push_back(w->name);
     j["windows"] = windows;
 
     LocalData& data = LocalData::Instance();
-    nlohmann::ordered_json saved;
+    json saved;
     saved["Level"] = data.Level();
     saved["Money"] = data.Money();
     saved["ArrowState"] = data.ArrowState();
@@ -34,11 +57,85 @@ std::string BuildStateLine(engine::Engine& engine) {
     saved["BabyList"] = data.BabyList();
     j["saved"] = saved;
 
-    nlohmann::ordered_json log = nlohmann::ordered_json::array();
+    LevelManager& levels = LevelManager::Instance();
+    GameControl& control = GameControl::Instance();
+    json level;
+    level["id"] = levels.curLevelId();
+    level["number"] = levels.GetCurLevel();
+    level["target"] = levels.GetLevelTargetCount();
+    level["pairs"] = control.matchNum() / 2;
+    if (engine::Transform* w = control.StayMatchTrans())
+        level["waiting"] = w->gameObject().name();
+    else
+        level["waiting"] = nullptr;
+    j["level"] = level;
+
+    engine::World& world = engine.GetWorld();
+    std::vector<Animal*> animals;
+    Collect(world, animals);
+    json animalList = json::array();
+    for (const Animal* a : animals) {
+        const engine::Vec3 p = a->transform().position();
+        animalList.push_back({{"name", a->gameObject().name()},
+                              {"id", a->ID},
+                              {"state", a->stateName()},
+                              {"x", Tidy(p.x)},
+                              {"y", Tidy(p.y)}});
+    }
+    j["animals"] = animalList;
+
+    std::vector<Cupid*> cupids;
+    Collect(world, cupids);
+    if (!cupids.empty()) {
+        const Cupid* c = cupids.front();
+        const engine::Vec3 p = c->transform().position();
+        j["cupid"] = {{"x", Tidy(p.x)},
+                      {"y", Tidy(p.y)},
+                      {"angle", Tidy(SignedAngle(c->transform().localEulerAngles().z))},
+                      {"mirrored", c->transform().localScale().y < 0}};
+    } else {
+        j["cupid"] = nullptr;
+    }
+
+    std::vector<Arrow*> arrows;
+    Collect(world, arrows);
+    json arrowList = json::array();
+    for (const Arrow* a : arrows) {
+        const engine::Vec3 p = a->transform().position();
+        arrowList.push_back({{"x", Tidy(p.x)}, {"y", Tidy(p.y)}, {"state", a->stateName()}});
+    }
+    j["arrows"] = arrowList;
+
+    int dots = 0;
+    if (engine::GameObject* points = world.Find(SceneNames::Points))
+        for (int i = 0; i < points->transform().childCount(); ++i)
+            dots += points->transform().GetChild(i)->gameObject().activeSelf() ? 1 : 0;
+    j["dots"] = dots;
+
+    json sounds = json::array();
+    if (auto* audio = engine.GetModule<engine::AudioModule>())
+        for (auto& s : audio->TakeStartedSounds()) sounds.push_back(s);
+    j["sounds"] = sounds;
+
+    json analytics = json::array();
+    json ads = json::array();
+    if (auto* sdk = engine.GetModule<engine::SdkModule>()) {
+        for (const auto& e : sdk->recorder().TakeAnalytics()) {
+            json ev;
+            ev["name"] = e.name;
+            for (const auto& p : e.params) ev[p.name] = p.value;
+            analytics.push_back(ev);
+        }
+        for (auto& a : sdk->recorder().TakeAds()) ads.push_back(a);
+    }
+    j["analytics"] = analytics;
+    j["ads"] = ads;
+
+    json log = json::array();
     for (const auto& line : engine.Log().TakeNew()) log.push_back(line.text);
     j["log"] = log;
     // Invalid UTF-8 in a log line must not break the line: replace it.
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace app

@@ -115,8 +115,10 @@ TEST(CommandLine, ScriptPrintsStateLines) {
                                            "state\n"
                                            "quit\n"
                                            "wait 100000\n");
-    const std::string args = "--headless --save-dir '" + (dir.path() / "save").string() + "' --script '" + script + "'";
-    Result r = RunCupid(args, dir);
+    auto args = [&](const char* save) {
+        return "--headless --save-dir '" + (dir.path() / save).string() + "' --script '" + script + "'";
+    };
+    Result r = RunCupid(args("save"), dir);
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
     std::string first, second, extra;
@@ -131,15 +133,19 @@ TEST(CommandLine, ScriptPrintsStateLines) {
     EXPECT_EQ(a["saved"]["Money"], 0);
     EXPECT_EQ(a["saved"]["ArrowState"], 0);
     EXPECT_EQ(a["saved"]["ActiveBgm"], 1);
-    EXPECT_EQ(a["saved"]["BabyList"], "");
+    // The main menu created the collection record on its first showing.
+    EXPECT_EQ(a["saved"]["BabyList"], R"({"stageBabyFiles":[{"babyId":[]}]})");
+    EXPECT_EQ(a["windows"], nlohmann::json::parse(R"(["TouchUI","MainUI","TransitionUI","TipsUI"])"));
+    EXPECT_EQ(a["ads"], nlohmann::json::parse(R"(["InitSDK"])"));
+    EXPECT_TRUE(a["cupid"].is_null());
     EXPECT_TRUE(a["log"].is_array());
     EXPECT_TRUE(a["windows"].is_array());
     auto b = nlohmann::json::parse(second);
     EXPECT_EQ(b["frame"], 60);
     EXPECT_EQ(b["time"].get<double>(), 1.0);
 
-    // The same run prints the same lines.
-    Result again = RunCupid(args, dir);
+    // The same run (from the same fresh start) prints the same lines.
+    Result again = RunCupid(args("save2"), dir);
     EXPECT_EQ(again.out, r.out);
 }
 
@@ -154,10 +160,10 @@ TEST(CommandLine, BadScriptsStopWithAMessageNamingTheLine) {
         {"wait\n", "s.txt:1: wait: expected \"wait N\""},
         {"wait -4\n", "s.txt:1: wait:"},
         {"state now\n", "s.txt:1: state: expected \"state\""},
-        {"wait 1\n\nhost-call RewardSucCallBack\n", "s.txt:3: the command \"host-call\" is not available in this build yet"},
+        {"wait 1\n\nhost-call Nope\n", "s.txt:3: host-call: the game scene has no entry point \"Nope\""},
         {"tap 10\n", "s.txt:1: tap: expected \"tap X Y\""},
         {"drag 1 2 3 4 0\n", "s.txt:1: drag: N in"},
-        {"tap-ui MainUI/bg\n", "s.txt:1: tap-ui: \"MainUI/bg\" is not on screen"},
+        {"tap-ui NoSuchWindow/bg\n", "s.txt:1: tap-ui: \"NoSuchWindow/bg\" is not on screen"},
     };
     for (const auto& c : cases) {
         const std::string script = WriteScript(dir, "s.txt", c.text);
@@ -165,7 +171,7 @@ TEST(CommandLine, BadScriptsStopWithAMessageNamingTheLine) {
                             dir);
         EXPECT_EQ(r.status, 2) << c.text;
         EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
-        EXPECT_TRUE(r.out.empty());
+        EXPECT_TRUE(r.out.empty());  // no state was printed
     }
     Result missing = RunCupid("--headless --script '" + (dir.path() / "none.txt").string() + "'", dir);
     EXPECT_EQ(missing.status, 2);

@@ -54,21 +54,22 @@ def adult(name, cid, voice, sex, kind):
              "position": [[0, [0, 0, 0]], [0.1, [0, 0.05, 0]], [0.2, [0, 0, 0]], [0.3, [0, 0.05, 0]],
                           [0.4, [0, 0, 0]]]}]},
     ]
-    top = h + 0.3
+    # The node sits at the middle of the body, so walking scans run above the floor.
+    top = h * 0.5 + 0.3
     return {
         "name": name,
         "layer": "Animal",
         "components": [
             {"type": "Rigidbody2D", "bodyType": 1, "mass": 5, "freezeRotation": True},
             {"type": "BoxCollider2D", "isTrigger": True, "size": [round(w * 0.62, 3), round(h * 0.92, 3)],
-             "offset": [0, round(h * 0.46, 3)], "friction": 0.2},
+             "friction": 0.2},
             {"type": "Animator", "defaultState": "Black_w", "states": states},
             {"type": "Animal", "Sex": sex, "ID": cid, "ShootVoice": voice, "Eye": "Eye", "Heart": "Heart",
              "HeartPoof": "HeartPoof", "HeartStream": "HeartStream", "Smoke": "Smoke", "SmokeBack": "SmokeBack",
              "JumpHight": 6},
         ],
         "children": [
-            {"name": "Body", "components": [sprite(body, (w, h), (0.5, 0.0), 10)]},
+            {"name": "Body", "components": [sprite(body, (w, h), (0.5, 0.5), 10)]},
             {"name": "Eye", "active": False, "transform": {"position": [0, top + 0.2, 0]},
              "components": [sprite("Sprites/fx/eye_roll.svg", (0.8, 0.64), (0.5, 0.5), 30)]},
             {"name": "Heart", "active": False, "transform": {"position": [0, top, 0]},
@@ -77,17 +78,17 @@ def adult(name, cid, voice, sex, kind):
                                 {"name": "beat", "length": 0.6, "loop": True, "tracks": [
                                     {"path": "", "scale": [[0, [1, 1, 1]], [0.15, [1.25, 1.25, 1]],
                                                            [0.3, [1, 1, 1]], [0.6, [1, 1, 1]]]}]}]}]},
-            particles("HeartPoof", (0, h * 0.6, 0), sprite="Sprites/fx/heart_small.svg", looping=False, duration=1,
+            particles("HeartPoof", (0, h * 0.1, 0), sprite="Sprites/fx/heart_small.svg", looping=False, duration=1,
                       rateOverTime=0, bursts=[[0, 12]], shape=1, radius=0.2, startLifetime=[0.5, 0.9],
                       startSpeed=[1.5, 3], startSize=[0.18, 0.3], gravityModifier=0.3, sizeEnd=0.4, fadeOut=0.4,
                       maxParticles=20, sortingOrder=31),
             particles("HeartStream", (0, top, 0), sprite="Sprites/fx/heart_small.svg", rateOverTime=3, coneAngle=25,
                       startLifetime=[1.0, 1.4], startSpeed=[0.6, 1.0], startSize=[0.12, 0.2], gravityModifier=-0.05,
                       fadeIn=0.2, fadeOut=0.5, maxParticles=10, sortingOrder=29),
-            particles("Smoke", (0, 0.05, 0), sprite="Sprites/fx/dust.svg", rateOverTime=6, coneAngle=60,
+            particles("Smoke", (0, -h * 0.45, 0), sprite="Sprites/fx/dust.svg", rateOverTime=6, coneAngle=60,
                       startLifetime=[0.4, 0.6], startSpeed=[0.2, 0.5], startSize=[0.25, 0.4], sizeEnd=1.6,
                       fadeOut=0.6, maxParticles=12, sortingOrder=9, startColor=[1, 1, 1, 0.8]),
-            particles("SmokeBack", (0, 0.2, 0), sprite="Sprites/fx/dust.svg", looping=False, duration=1,
+            particles("SmokeBack", (0, -h * 0.3, 0), sprite="Sprites/fx/dust.svg", looping=False, duration=1,
                       rateOverTime=0, bursts=[[0, 14]], shape=1, radius=0.3, startLifetime=[0.5, 0.8],
                       startSpeed=[1, 2], startSize=[0.3, 0.5], sizeEnd=1.8, fadeOut=0.6, maxParticles=20,
                       sortingOrder=32),
@@ -130,6 +131,50 @@ PROPS = {
             {"type": "BoxCollider2D", "isTrigger": True, "size": [0.14, 0.3]},
             {"type": "HingeJoint2D", "anchor": [0, 0], "useLimits": True, "lowerAngle": -40, "upperAngle": 40},
             sprite("Sprites/props/rope_segment.svg", (0.12, 0.34), order=20),
+        ],
+    },
+    # Level pieces. Sizes are world units; levels scale or override them.
+    "floor": {
+        "name": "floor", "layer": "Floor",
+        "components": [{"type": "BoxCollider2D", "size": [4, 1], "friction": 0.6},
+                       {"type": "MeshRenderer", "texture": "Sprites/props/floor.svg", "size": [4, 1.1],
+                        "pivot": [0.5, 0.55], "sortingOrder": 5}],
+    },
+    "box": {
+        "name": "box", "layer": "Box",
+        "components": [{"type": "Rigidbody2D", "bodyType": 0, "mass": 1},
+                       {"type": "BoxCollider2D", "size": [0.8, 0.8], "friction": 0.7},
+                       sprite("Sprites/props/box.svg", (0.84, 0.84), order=15)],
+    },
+    "stone": {
+        "name": "stone", "layer": "Stone",
+        "components": [{"type": "Rigidbody2D", "bodyType": 2},
+                       {"type": "BoxCollider2D", "size": [0.9, 0.7]},
+                       sprite("Sprites/props/stone.svg", (1.0, 0.8), order=15)],
+    },
+    "reflector": {
+        "name": "reflector", "layer": "Reflector",
+        "components": [{"type": "BoxCollider2D", "size": [0.3, 3]},
+                       sprite("Sprites/props/reflector.svg", (0.375, 3), order=15)],
+    },
+    "pin": {
+        "name": "pin",
+        "components": [{"type": "Rigidbody2D", "bodyType": 2},
+                       sprite("Sprites/props/rope_pin.svg", (0.34, 0.34), order=21)],
+    },
+    "pad": {
+        "name": "pad", "layer": "Trigger",
+        "components": [{"type": "BoxCollider2D", "isTrigger": True, "size": [0.9, 0.5]},
+                       sprite("Sprites/props/trigger_pad.svg", (1.0, 0.4), order=15)],
+    },
+    # The level's archer: the body stands still, the bow on its hand turns to the aim.
+    "cupid": {
+        "name": "Cupid",
+        "children": [
+            {"name": "Body", "components": [sprite("Sprites/characters/cupid_body.svg", (1.3, 1.32), order=30)]},
+            {"name": "Bow", "transform": {"position": [0.545, -0.279, 0]},
+             "components": [{"type": "Cupid", "minDis": 80, "maxDis": 550, "mSpeed": 0.03},
+                            sprite("Sprites/characters/cupid_bow.svg", (0.487, 0.836), order=31)]},
         ],
     },
     "Qiubite": {

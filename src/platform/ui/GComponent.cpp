@@ -168,9 +168,13 @@ void GComponent::DrawSelf(RenderModule& module, const UIDrawState& state) {
 
 void GComponent::Advance(float dt) {
     for (auto& t : mTransitions) t->Advance(dt);
-    for (std::size_t i = 0; i < mChildren.size(); ++i) {
+    // A child may remove itself while it advances: then the next child has
+    // moved into its place and must not be skipped.
+    for (std::size_t i = 0; i < mChildren.size();) {
+        GObject* c = mChildren[i].get();
         std::shared_ptr<GObject> keep = mChildren[i];
-        keep->Advance(dt);
+        c->Advance(dt);
+        if (i < mChildren.size() && mChildren[i].get() == c) ++i;
     }
 }
 

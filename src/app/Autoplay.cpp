@@ -1,0 +1,130 @@
+#include "app/Autoplay.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "data/Constants.h"
+#include "data/Level_Config.h"
+#include "data/LocalData.h"
+#include "flow/LevelManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Resources.h"
+#include "platform/render/RenderModule.h"
+#include "platform/ui/GRoot.h"
+
+namespace app {
+
+namespace {
+
+// The solution's drags are recorded on the 1080 x 1920 reference screen.
+constexpr float kRefW = 1080.0f, kRefH = 1920.0f;
+
+class Player {
+public:
+    Player(engine::Engine& e, const std::function<bool()>& step) : mEngine(e), mStep(step) {}
+
+    bool Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            if (!mStep()) return false;
+        return true;
+    }
+    /// Runs frames until `done` holds (true) or `limit` frames pass (false).
+    bool Until(const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            if (!mStep()) return false;
+        }
+        return done();
+    }
+    engine::Vec2 Pixels(float x, float y) const {
+        const float sw = static_cast<float>(mEngine.screenWidth()), sh = static_cast<float>(mEngine.screenHeight());
+        return {x * sw / kRefW, sh - y * sh / kRefH};  // the pointer's origin is the bottom-left
+    }
+    bool Drag(float x1, float y1, float x2, float y2, int frames) {
+        auto& in = mEngine.GetInput();
+        in.PointerDown(Pixels(x1, y1));
+        if (!Frames(1)) return false;
+        for (int i = 1; i <= frames; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(frames);
+            in.PointerMove(Pixels(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t));
+            if (!Frames(1)) return false;
+        }
+        in.PointerUp();
+        return Frames(1);
+    }
+    bool OnScreen(const char* path) const { return engine::GRoot::Of(mEngine).FindOnScreen(path) != nullptr; }
+    bool TapUi(const char* path) {
+        engine::GRoot& root = engine::GRoot::Of(mEngine);
+        engine::GObject* o = root.FindOnScreen(path);
+        if (!o) return false;
+        engine::Vec2 c = root.ScreenCentre(*o);
+        const float h = static_cast<float>(mEngine.screenHeight());
+        mEngine.GetInput().PointerDown({c.x, h - c.y});
+        if (!Frames(1)) return false;
+        mEngine.GetInput().PointerUp();
+        return Frames(1);
+    }
+
+private:
+    engine::Engine& mEngine;
+    const std::function<bool()>& mStep;
+};
+
+}  // namespace
+
+int RunAutoplay(engine::Engine& engine, const std::function<bool()>& step, const AutoplayOptions& options,
+                std::ostream& out, std::ostream& err) {
+    Player p(engine, step);
+    const int total = options.levels > 0 ? options.levels : static_cast<int>(Level_Config::GetAll().size());
+    if (!p.Until([&] { return p.OnScreen("MainUI/bg"); }, 600)) {
+        err << "autoplay: the main menu did not appear\n";
+        return 1;
+    }
+    p.Frames(30);
+    p.TapUi("MainUI/bg");
+    for (int played = 0; played < total; ++played) {
+        if (!p.Until([&] { return p.OnScreen("GameUI"); }, 300)) {
+            err << "autoplay: the level did not start\n";
+            return 1;
+        }
+        p.Frames(40);  // the transition and the level settle
+        LevelManager& levels = LevelManager::Instance();
+        const int number = levels.GetCurLevel();
+        const Level_ConfigData* row = Level_Config::Get(levels.curLevelId());
+        auto tmpl = row ? engine::Resources::Load(std::string(LoadResUrl::Level) + row->Level) : nullptr;
+        if (!tmpl || !tmpl->extras().contains("solution") || !tmpl->extras()["solution"].is_array()) {
+            err << "autoplay: level " << number << " has no recorded solution; stopping after " << played
+                << " level(s)\n";
+            return played > 0 && options.levels == 0 ? 0 : 1;
+        }
+        for (const auto& s : tmpl->extras()["solution"]) {
+            if (s.contains("drag") && s["drag"].is_array() && s["drag"].size() == 4) {
+                const auto& d = s["drag"];
+                if (!p.Drag(d[0].get<float>(), d[1].get<float>(), d[2].get<float>(), d[3].get<float>(),
+                            s.value("frames", 20)))
+                    return 1;
+            }
+            if (!p.Frames(s.value("wait", 0))) return 1;
+        }
+        if (!p.Until([&] { return p.OnScreen("WinUI/AnimCom/n2"); }, options.levelTimeoutFrames)) {
+            err << "autoplay: level " << number << " was not passed by its solution\n";
+            return 1;
+        }
+        out << "autoplay: level " << number << " passed at frame " << engine.GetTime().frameCount() << "\n";
+        out.flush();
+        p.Frames(40);  // the success window fades in
+        if (!options.screenshotDir.empty()) {
+            std::string e;
+            std::filesystem::path file = std::filesystem::path(options.screenshotDir) /
+                                         ("level-" + std::to_string(number) + ".png");
+            if (!engine::RenderModule::Of(engine).SaveScreenshot(file, e)) err << "autoplay: " << e << "\n";
+        }
+        if (played + 1 == total) break;
+        p.TapUi("WinUI/AnimCom/n2");
+        // The interstitial that follows is closed as a player would.
+        if (p.Until([&] { return p.OnScreen("AdUI/closeBtn"); }, 240)) p.TapUi("AdUI/closeBtn");
+    }
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,70 @@
+#include "effects/RenderImage.h"
+
+#include <algorithm>
+
+#include "platform/core/Debug.h"
+#include "platform/core/World.h"
+
+using namespace engine;
+
+void RenderImage::Awake() {
+    cameraSecond = gameObject().world().Find("EffectCamera");
+    if (GameObject* second = cameraSecond.Get()) {
+        second->transform().SetParent(transform().parent(), true);
+        _camera = second->GetComponent<Camera>();
+    } else {
+        Debug::Log("RenderImage: no EffectCamera in the scene");
+    }
+    _material = shader1 ? std::make_shared<Material>(shader1->name) : nullptr;
+}
+
+void RenderImage::OnPreRender() {
+    RenderTexture::ReleaseTemporary(_cSRenderTexture.Get());
+    const int ds = std::max(1, downSample);
+    _cSRenderTexture = RenderTexture::GetTemporary(std::max(1, Camera::ScreenWidth() / ds),
+                                                   std::max(1, Camera::ScreenHeight() / ds), 0);
+    RenderTexture* mask = _cSRenderTexture.Get();
+    if (!mask) return;
+    if (Camera* cam = _camera.Get())
+        RenderWithReplacement(*cam, *mask, shader0, "RenderType");
+    else
+        std::fill(mask->rgba.begin(), mask->rgba.end(), static_cast<unsigned char>(0));
+}
+
+void RenderImage::OnRenderImage(const Image& source, Image& destination) {
+    RenderTexture* mask = _cSRenderTexture.Get();
+    if (_material && isOutline && mask) {
+        Material& mat = *_material;
+        const int ds = std::max(1, downSample);
+        const int w = std::max(1, source.width / ds);
+        const int h = std::max(1, source.height / ds);
+        RenderTexture* a = RenderTexture::GetTemporary(w, h, 0);
+        a->filterMode = FilterMode::Bilinear;
+        Graphics::Blit(*mask, *a);
+        for (int i = 0; i < iterations; ++i) {
+            mat.SetFloat("_BlurArea", 1.0f + static_cast<float>(i) * blurArea);
+            RenderTexture* b = RenderTexture::GetTemporary(w, h, 0);
+            Graphics::Blit(*a, *b, mat, 0);
+            RenderTexture::ReleaseTemporary(a);
+            a = RenderTexture::GetTemporary(w, h, 0);
+            Graphics::Blit(*b, *a, mat, 1);
+            RenderTexture::ReleaseTemporary(b);
+        }
+        // The blurred mask beside the sharp one gives the band around the shapes.
+        mat.SetTexture("_SecondTex", a->name());
+        RenderTexture* band = RenderTexture::GetTemporary(w, h, 0);
+        Graphics::Blit(*mask, *band, mat, 2);
+        RenderTexture::ReleaseTemporary(a);
+        mat.SetTexture("_SecondTex", band->name());
+        Graphics::Blit(source, destination, mat, 3);
+        RenderTexture::ReleaseTemporary(band);
+    } else {
+        Graphics::Blit(source, destination);
+    }
+    if (GameObject* second = cameraSecond.Get()) second->SetActive(true);
+}
+
+void RenderImage::OnDestroy() {
+    RenderTexture::ReleaseTemporary(_cSRenderTexture.Get());
+    _cSRenderTexture = nullptr;
+}

@@ -1,0 +1,273 @@
+#include "flow/GameControl.h"
+
+#include <algorithm>
+
+#include "audio/MusicManager.h"
+#include "data/Constants.h"
+#include "data/Person_Config.h"
+#include "flow/EventManager.h"
+#include "flow/LevelManager.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Resources.h"
+#include "platform/core/World.h"
+#include "platform/ui/tween/GTween.h"
+#include "ui/FguiManager.h"
+#include "ui/GameWnd.h"
+
+using namespace engine;
+
+namespace {
+GameControl* gGameControl = nullptr;
+
+GameObject* FindObject(const char* name) {
+    Engine* e = Engine::Current();
+    return e ? e->GetWorld().Find(name) : nullptr;
+}
+
+// Destroys every child of `parent`, last first.
+void DestroyChildren(GameObject* parent) {
+    if (!parent) return;
+    for (int i = parent->transform().childCount() - 1; i >= 0; --i)
+        DestroyImmediate(&parent->transform().GetChild(i)->gameObject());
+}
+}  // namespace
+
+GameControl& GameControl::Instance() {
+    if (!gGameControl) gGameControl = new GameControl();  // lives for the whole run
+    return *gGameControl;
+}
+
+void GameControl::ResetForTests() {
+    delete gGameControl;
+    gGameControl = nullptr;
+}
+
+Transform* GameControl::StayMatchTrans() const {
+    GameObject* o = mStayMatchTrans.Get();
+    return o ? &o->transform() : nullptr;
+}
+
+void GameControl::SetStayMatchTrans(Transform* t) { mStayMatchTrans = t ? &t->gameObject() : nullptr; }
+
+void GameControl::FindParents() {
+    if (!mPointsParent) mPointsParent = FindObject(SceneNames::Points);
+    if (!mLevelParent) mLevelParent = FindObject(SceneNames::GameLevel);
+}
+
+// ---- level start ---------------------------------------------------------------------
+
+void GameControl::ResetData() {
+    FindParents();
+    if (!mMergeCfg) {
+        Merge_Config::Load();
+        mMergeCfg = &Merge_Config::GetAll();
+    }
+    mDelayCall.clear();
+    // The abandoned level's timers must not reach into the next level.
+    GTween::Kill(mLevelTimers.get());
+    mLevelTimers = std::make_unique<Trackable>();
+    ClearAll();
+    mStayMatchTrans = nullptr;
+    mMatchNum = 0;
+    mCreateBabyTimes = 0;
+    mPassed = false;
+}
+
+void GameControl::ClearAll() { DestroyChildren(mLevelParent.Get()); }
+
+void GameControl::LevelStart() {
+    ResetData();
+    CreateBg();
+    LevelManager::Instance().EnterLevel();
+    FguiManager::Instance().OpenWnd<GameWnd>(FGUIPkgName::GamePkg, FGUIWndName::GameUI, WndLayer::Midle);
+}
+
+void GameControl::RetryStart() {
+    ResetData();
+    CreateBg();
+    LevelManager::Instance().RetryLevel();
+    FguiManager::Instance().OpenWnd<GameWnd>(FGUIPkgName::GamePkg, FGUIWndName::GameUI, WndLayer::Midle);
+}
+
+void GameControl::CreateBg() {
+    FindParents();
+    const Level_ConfigData* row = Level_Config::Get(LevelManager::Instance().GetCurLevelId());
+    if (!row || !mLevelParent) return;
+    Instantiate(std::string(LoadResUrl::Prefab) + row->PrefabBG, &mLevelParent->transform());
+}
+
+void GameControl::CreateCupid() {
+    FindParents();
+    if (!mLevelParent) return;
+    GameObject* cupid = Instantiate(LoadResUrl::ShowCupid, &mLevelParent->transform());
+    if (cupid) cupid->transform().SetLocalScale(cupid->transform().localScale() * 1.3f);
+}
+
+// ---- trajectory dots -------------------------------------------------------------------
+
+void GameControl::RecycleAllPoint() {
+    FindParents();
+    GameObject* points = mPointsParent.Get();
+    if (!points) return;
+    Transform* up = points->transform().parent();
+    for (int i = points->transform().childCount() - 1; i >= 0; --i) {
+        GameObject& dot = points->transform().GetChild(i)->gameObject();
+        dot.SetActive(false);
+        dot.transform().SetParent(up, true);
+        mPpoints.emplace_back(&dot);
+    }
+}
+
+void GameControl::CreatePoints(const std::vector<Vec2>& pointList) {
+    FindParents();
+    GameObject* points = mPointsParent.Get();
+    if (!points) return;
+    for (const Vec2& p : pointList) {
+        GameObject* dot = nullptr;
+        while (!dot && !mPpoints.empty()) {
+            dot = mPpoints.back().Get();
+            mPpoints.pop_back();
+        }
+        if (!dot) dot = Instantiate(LoadResUrl::Point, &points->transform());
+        if (!dot) return;  // the dot template is missing (logged once per try)
+        dot->transform().SetParent(&points->transform(), true);
+        dot->transform().SetPosition({p.x, p.y, 0});
+        dot->SetActive(true);
+    }
+}
+
+// ---- pairs, hearts and babies ------------------------------------------------------------
+
+void GameControl::CreateBaby(const std::string& manId, const std::string& womenId, Vec3 startPos) {
+    ++mCreateBabyTimes;
+    if (mCreateBabyTimes != 2) return;
+    mCreateBabyTimes = 0;
+    if (!mMergeCfg) {
+        Merge_Config::Load();
+        mMergeCfg = &Merge_Config::GetAll();
+    }
+    std::string babyId;
+    for (const auto& [id, row] : *mMergeCfg) {
+        if ((row.ManID == manId && row.WomenID == womenId) || (row.WomenID == manId && row.ManID == womenId)) {
+            babyId = row.BabyID;
+            break;
+        }
+    }
+    EventManager::Instace().EmitEvent(EventKey::CreateHeart, EventParam{startPos});
+    MusicManager::Instance().PlaySound(Audio::Kiss);
+    mDelayCall.push_back([this, babyId, startPos] { BabyStep(babyId, startPos); });
+}
+
+void GameControl::DelayCall() {
+    if (!mDelayCall.empty()) {
+        // Take the entry out first: it may queue or run further calls.
+        std::function<void()> step = std::move(mDelayCall.front());
+        mDelayCall.pop_front();
+        step();
+        return;
+    }
+    After(0.5f, [this] { CheckLevelPass(); });
+}
+
+void GameControl::After(float seconds, std::function<void()> fn) {
+    GTween::DelayedCall(seconds).SetTarget(mLevelTimers.get()).OnComplete(std::move(fn));
+}
+
+void GameControl::ShowWhiteEye() {
+    if (LevelManager::Instance().GetLevelTargetCount() == mMatchNum / 2)
+        EventManager::Instace().EmitEvent(EventKey::WhiteEye, EventParam{});
+}
+
+void GameControl::NoBaby() {
+    EventManager::Instace().EmitEvent(EventKey::ShowNewBabyTip, EventParam{1});
+    After(0.1f, [this] { DelayCall(); });
+}
+
+void GameControl::BabyStep(const std::string& babyId, Vec3 startPos) {
+    ShowWhiteEye();
+    if (babyId.empty()) {
+        Debug::Log("没有baby 生成");
+        NoBaby();
+        return;
+    }
+    const Person_ConfigData* person = Person_Config::Get(babyId);
+    GameObject* baby = nullptr;
+    if (person && mLevelParent)
+        baby = Instantiate(std::string(LoadResUrl::Prefab) + person->PreabName, &mLevelParent->transform());
+    if (!baby) {
+        // The baby's template is missing: the chain goes on as for a pair without a baby.
+        NoBaby();
+        return;
+    }
+    ShowBaby(baby, startPos);
+    if (!CheckHasBabyId(babyId)) {
+        EventManager::Instace().EmitEvent(EventKey::ShowNewBabyTip, EventParam{0});
+        AddBabyId(babyId);
+    }
+}
+
+void GameControl::ShowBaby(GameObject* baby, Vec3 startPos) {
+    if (!baby) return;
+    MusicManager::Instance().PlaySound(Audio::Baby);
+    GameObject* showPos = FindObject(SceneNames::BabyShowPos);
+    const Vec3 end = showPos ? showPos->transform().position() : startPos;
+    Handle<GameObject> h(baby);
+    baby->transform().SetPosition(startPos);
+    // Both tweens belong to the baby: they stop with it when the level is cleared.
+    GTween::To(startPos, end, 0.5f)
+        .SetTarget(baby)
+        .OnUpdate([h](GTweener& t) {
+            if (h) h->transform().SetPosition(t.value());
+        })
+        .OnComplete([this, h] {
+            if (!h) return;
+            GTween::To(h->transform().localScale(), Vec3{0, 0, 0}, 1.0f)
+                .SetDelay(1.0f)
+                .SetTarget(h.Get())
+                .OnUpdate([h](GTweener& t) {
+                    if (h) h->transform().SetLocalScale(t.value());
+                })
+                .OnComplete([this] { DelayCall(); });
+        });
+}
+
+void GameControl::CheckLevelPass() {
+    // A level is passed once per entry: a second check after the target was reached does nothing.
+    if (mPassed) return;
+    if (mMatchNum / 2 >= LevelManager::Instance().GetLevelTargetCount()) {
+        mPassed = true;
+        FguiManager::Instance().CloseWnd(FGUIWndName::GameUI);
+        LevelManager::Instance().LevelPass();
+    }
+}
+
+// ---- stage and collection --------------------------------------------------------------------
+
+int GameControl::GetStage() const { return LocalData::Instance().Level() / 10 + 1; }
+
+AssetbundleResource GameControl::GetBabyList() const { return LocalData::Instance().ReadBabyList(); }
+
+void GameControl::EnsureStages(AssetbundleResource& record) {
+    const std::size_t s = static_cast<std::size_t>(GetStage());
+    bool added = false;
+    while (record.stageBabyFiles.size() < s) {
+        record.stageBabyFiles.emplace_back();
+        added = true;
+    }
+    if (added) LocalData::Instance().WriteBabyList(record);
+}
+
+bool GameControl::CheckHasBabyId(const std::string& id) {
+    AssetbundleResource record = GetBabyList();
+    EnsureStages(record);
+    const auto& ids = record.stageBabyFiles[static_cast<std::size_t>(GetStage()) - 1].babyId;
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+void GameControl::AddBabyId(const std::string& id) {
+    AssetbundleResource record = GetBabyList();
+    EnsureStages(record);
+    record.stageBabyFiles[static_cast<std::size_t>(GetStage()) - 1].babyId.push_back(id);
+    LocalData::Instance().WriteBabyList(record);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Play control: builds a level (background, level template, HUD), keeps the
+// pool of trajectory dots, the animal waiting for its partner and the count
+// of met animals, turns each met pair into a heart, a kiss and, one step
+// later, a baby, and checks when the level is passed. The steps after a pair
+// meets run through a queue of delayed calls driven by the HUD's hearts and
+// the babies' animations.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/LocalData.h"
+#include "data/Merge_Config.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+}
+
+class GameControl {
+public:
+    static GameControl& Instance();
+    static void ResetForTests();
+
+    /// The animal that was hit first and waits for a partner (null when none).
+    engine::Transform* StayMatchTrans() const;
+    void SetStayMatchTrans(engine::Transform* t);
+
+    void ResetData();
+    void LevelStart();
+    void RetryStart();
+    void CreateBg();
+    void CreateCupid();
+
+    void RecycleAllPoint();
+    /// Shows a dot at each point (world units), from the pool first.
+    void CreatePoints(const std::vector<engine::Vec2>& pointList);
+
+    void AddMatchNum() { ++mMatchNum; }
+    void CreateBaby(const std::string& manId, const std::string& womenId, engine::Vec3 startPos);
+    void DelayCall();
+    void CheckLevelPass();
+    void ShowBaby(engine::GameObject* baby, engine::Vec3 startPos);
+
+    int GetStage() const;
+    AssetbundleResource GetBabyList() const;
+    bool CheckHasBabyId(const std::string& id);
+    void AddBabyId(const std::string& id);
+
+    // Read by the HUD, the automation state line and tests.
+    int matchNum() const { return mMatchNum; }
+    std::size_t pendingDelayCalls() const { return mDelayCall.size(); }
+    std::size_t pooledPoints() const { return mPpoints.size(); }
+    /// Owner of this level's timers: killed (and replaced) by every ResetData.
+    const engine::Trackable* levelTimers() const { return mLevelTimers.get(); }
+    bool levelPassed() const { return mPassed; }
+
+private:
+    GameControl() = default;
+    void FindParents();
+    void ClearAll();
+    void ShowWhiteEye();
+    void BabyStep(const std::string& babyId, engine::Vec3 startPos);
+    void NoBaby();
+    void EnsureStages(AssetbundleResource& record);
+    /// A one-shot timer of this level.
+    void After(float seconds, std::function<void()> fn);
+
+    engine::Handle<engine::GameObject> mStayMatchTrans;
+    engine::Handle<engine::GameObject> mPointsParent;
+    engine::Handle<engine::GameObject> mLevelParent;
+    std::vector<engine::Handle<engine::GameObject>> mPpoints;
+    std::deque<std::function<void()>> mDelayCall;
+    const Merge_Config::Map* mMergeCfg = nullptr;
+    int mMatchNum = 0;
+    int mCreateBabyTimes = 0;
+    bool mPassed = false;
+    std::unique_ptr<engine::Trackable> mLevelTimers = std::make_unique<engine::Trackable>();
+};

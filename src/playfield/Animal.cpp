@@ -1,0 +1,292 @@
+#include "playfield/Animal.h"
+
+#include <vector>
+
+#include "audio/MusicManager.h"
+#include "data/Constants.h"
+#include "flow/EventManager.h"
+#include "flow/GameControl.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Collision2D.h"
+#include "platform/physics/HingeJoint2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/RaycastHit2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/ui/tween/GTween.h"
+
+using namespace engine;
+
+namespace {
+void SetActive(const Handle<GameObject>& o, bool on) {
+    if (o) o->SetActive(on);
+}
+// The node a ray hit stands for: its collider's body's node, or the collider's own.
+GameObject* HitObject(const RaycastHit2D& hit) { return hit.transform ? &hit.transform->gameObject() : nullptr; }
+
+// Scratch list for the two scans: reused, so walking allocates nothing per step.
+std::vector<RaycastHit2D>& ScanHits() {
+    static std::vector<RaycastHit2D> hits;
+    return hits;
+}
+}  // namespace
+
+const char* Animal::stateName() const {
+    switch (state) {
+        case AnimalState::Normal: return "Normal";
+        case AnimalState::Shoot: return "Shoot";
+        case AnimalState::Match: return "Match";
+        case AnimalState::MatchEnd: return "MatchEnd";
+        case AnimalState::Eye: return "Eye";
+    }
+    return "Normal";
+}
+
+Transform* Animal::matchTrans() const { return mMatchTrans ? &mMatchTrans->transform() : nullptr; }
+Transform* Animal::obstacleTrans() const { return mObstacleTrans ? &mObstacleTrans->transform() : nullptr; }
+
+void Animal::Start() {
+    mAni = GetComponent<Animator>();
+    mCol = GetComponent<Collider2D>();
+    mRig = GetComponent<Rigidbody2D>();
+    mJoint = GetComponent<HingeJoint2D>();
+    state = AnimalState::Normal;
+    mInitScale = transform().localScale();
+    AddEvent();
+}
+
+void Animal::AddEvent() {
+    EventManager::Instace().AddEvent(EventKey::WhiteEye, CallBack::Bind<&Animal::ShowEye>(this));
+    mRegistered = true;
+}
+
+void Animal::RemoveEvent() {
+    if (mRegistered) EventManager::Instace().RemoveEvent(EventKey::WhiteEye, CallBack::Bind<&Animal::ShowEye>(this));
+    mRegistered = false;
+}
+
+void Animal::OnDisable() {
+    RemoveEvent();
+    if (GTween::IsTweening(&gameObject())) GTween::Kill(&gameObject());
+}
+
+void Animal::PlayState(const char* name) {
+    if (Animator* a = mAni.Get()) a->Play(name);
+}
+
+void Animal::SetVisuals(bool hearts) {
+    SetActive(Heart, hearts);
+    SetActive(HeartPoof, hearts);
+    SetActive(HeartStream, hearts);
+}
+
+// ---- being hit ---------------------------------------------------------------------------
+
+void Animal::OnTriggerEnter2D(Collider2D& other) {
+    if (other.gameObject().layer() != LayerMask::NameToLayer("Arrow")) return;
+    if (state != AnimalState::Normal || !other.isTrigger()) return;
+    CheckMatch();
+}
+
+void Animal::CheckMatch() {
+    GameControl& control = GameControl::Instance();
+    Transform* waiting = control.StayMatchTrans();
+    if (waiting == &transform()) return;
+    if (!waiting) {
+        control.SetStayMatchTrans(&transform());
+        ShowHeart();
+        return;
+    }
+    Match(*waiting);
+    if (auto* partner = waiting->gameObject().GetComponent<Animal>()) partner->Match(transform());
+    control.SetStayMatchTrans(nullptr);
+}
+
+void Animal::ShowHeart() {
+    state = AnimalState::Shoot;
+    SetVisuals(true);
+    PlayState(AnimalAnimName::shoot);
+    MusicManager::Instance().PlaySound(ShootVoice);
+    StartCoroutine(PlayHeartVoice());
+    mIsPlayVoice = true;
+}
+
+Routine Animal::PlayHeartVoice() {
+    co_await WaitForSeconds{0.3f};
+    MusicManager::Instance().PlaySound(Audio::Heart);
+}
+
+void Animal::Match(Transform& partner) {
+    if (mCol) mCol->SetIsTrigger(false);
+    state = AnimalState::Match;
+    SetVisuals(true);
+    mMatchTrans = &partner.gameObject();
+    PlayState(AnimalAnimName::togher);
+    mMoveDir = partner.position().x >= transform().position().x ? 1 : 0;
+    SetDir();
+    if (Rigidbody2D* body = mRig.Get()) {
+        body->SetBodyType(RigidbodyType2D::Dynamic);
+        body->SetMass(5.0f);
+        body->SetGravityScale(1.0f);
+    }
+    if (!mJoint || !mJoint->enabled()) SetActive(Smoke, true);
+    RotateEurAngle();
+    if (mIsPlayVoice) return;
+    if (!ShootVoice.empty()) MusicManager::Instance().PlaySound(ShootVoice);
+    StartCoroutine(PlayHeartVoice());
+}
+
+void Animal::SetDir() {
+    Vec3 s = transform().localScale();
+    transform().SetLocalScale({mInitScale.x * (mMoveDir == 1 ? 1.0f : -1.0f), s.y, s.z});
+}
+
+// ---- walking -------------------------------------------------------------------------------
+
+void Animal::FixedUpdate() {
+    Matching();
+    CheckJump();
+}
+
+void Animal::Matching() {
+    if ((mJoint && mJoint->enabled()) || state != AnimalState::Match) return;
+    if (Smoke && !Smoke->activeSelf()) Smoke->SetActive(true);
+    const Vec3 p = transform().position();
+    const Vec3 axis = transform().right();
+    const Vec2 d = mMoveDir == 1 ? Vec2{axis.x, axis.y} : Vec2{-axis.x, -axis.y};
+    const float tx = mMoveDir == 1 ? p.x + 0.1f : p.x - 0.1f;
+    const float s = Clamp(Time::fixedDeltaTime() * 15.0f, 0.0f, 1.0f);
+    const Vec3 np = p + Vec3{(tx - p.x) * s, 0, 0};
+    transform().SetPosition(np);
+    MusicManager::Instance().PlaySampleSound(Audio::Walk);
+
+    auto& hits = ScanHits();
+    Physics2D::RaycastAll({np.x, np.y}, d, 100.0f, hits);
+    for (const auto& h : hits) {
+        GameObject* o = HitObject(h);
+        if (!o || o == &gameObject() || o == mMatchTrans.Get()) continue;
+        mObstacleTrans = o;
+        break;
+    }
+    Physics2D::RaycastAll({np.x, np.y}, -d, 100.0f, hits);
+    for (const auto& h : hits) {
+        if (HitObject(h) && HitObject(h) == mMatchTrans.Get()) {
+            mMoveDir = mMoveDir == 1 ? 0 : 1;
+            SetDir();
+        }
+    }
+}
+
+void Animal::CheckJump() {
+    if (!mObstacleTrans || mIsJumping) return;
+    if (Vec3::Distance(mObstacleTrans->transform().position(), transform().position()) > 2.0f) return;
+    mIsJumping = true;
+    mObstacleTrans = nullptr;
+    if (mCol) mCol->SetIsTrigger(false);
+    if (Rigidbody2D* body = mRig.Get()) {
+        body->SetBodyType(RigidbodyType2D::Dynamic);
+        body->SetVelocity({0, JumpHight});
+    }
+    StartCoroutine(JumpRate());
+}
+
+Routine Animal::JumpRate() {
+    co_await WaitForSeconds{mJumpRate};
+    mIsJumping = false;
+}
+
+// ---- meeting ----------------------------------------------------------------------------------
+
+void Animal::OnCollisionEnter2D(Collision2D& collision) {
+    GameObject* other = collision.gameObject;
+    if (!other) return;
+    if (other == mMatchTrans.Get() && state != AnimalState::MatchEnd) {
+        state = AnimalState::MatchEnd;
+        if (Rigidbody2D* body = mRig.Get()) {
+            body->SetBodyType(RigidbodyType2D::Kinematic);
+            body->SetVelocity({0, 0});
+        }
+        StartCoroutine(DestoryRig());
+        SetActive(Smoke, false);
+        SetActive(SmokeBack, true);
+        GameControl& control = GameControl::Instance();
+        control.AddMatchNum();
+        const Animal* partner = other->GetComponent<Animal>();
+        control.CreateBaby(ID, partner ? partner->ID : std::string(), transform().position());
+    }
+    if (other->layer() == LayerMask::NameToLayer("Reflector")) {
+        mMoveDir = mMoveDir == 1 ? 0 : 1;
+        SetDir();
+        mObstacleTrans = nullptr;
+    }
+    if (mObstacleTrans && other == mObstacleTrans.Get()) {
+        mMoveDir = mMoveDir == 1 ? 0 : 1;
+        SetDir();
+        mObstacleTrans = nullptr;
+    }
+}
+
+Routine Animal::DestoryRig() {
+    co_await WaitForSeconds{0.2f};
+    Destroy(mRig.Get());
+    if (mCol) mCol->SetEnabled(false);
+}
+
+// ---- the eye reaction ----------------------------------------------------------------------------
+
+void Animal::ShowEye(const EventParam&) {
+    if (state == AnimalState::MatchEnd) return;
+    state = AnimalState::Eye;
+    SetActive(Eye, true);
+    SetVisuals(false);
+    PlayState(AnimalAnimName::idle);
+    StartCoroutine(HideEye());
+}
+
+Routine Animal::HideEye() {
+    co_await WaitForSeconds{2.0f};
+    state = AnimalState::Normal;
+    SetActive(Eye, false);
+    SetVisuals(false);
+}
+
+// ---- rocking -------------------------------------------------------------------------------------
+
+void Animal::RotateEurAngle() { RockLeg(true); }
+
+void Animal::RockLeg(bool towardA) {
+    float z = transform().eulerAngles().z;
+    if (z > 180.0f) z -= 360.0f;
+    const float target = towardA ? mRotateEur : -mRotateEur;
+    Handle<GameObject> self(&gameObject());
+    GTween::To(z, target, 0.3f)
+        .SetTarget(&gameObject())
+        .OnUpdate([self](GTweener& t) {
+            if (!self) return;
+            Vec3 e = self->transform().eulerAngles();
+            self->transform().SetEulerAngles({e.x, e.y, t.floatValue()});
+        })
+        .OnComplete([this, self, towardA] {
+            if (self) RockLeg(!towardA);
+        });
+}
+
+void RegisterAnimalComponents() {
+    ComponentRegistry::Global()
+        .Register<Animal>("Animal")
+        .Field("Sex", &Animal::Sex)
+        .Field("ID", &Animal::ID)
+        .Field("ShootVoice", &Animal::ShootVoice)
+        .Field("Eye", &Animal::Eye)
+        .Field("Heart", &Animal::Heart)
+        .Field("HeartPoof", &Animal::HeartPoof)
+        .Field("HeartStream", &Animal::HeartStream)
+        .Field("Smoke", &Animal::Smoke)
+        .Field("SmokeBack", &Animal::SmokeBack)
+        .Field("JumpHight", &Animal::JumpHight)
+        .Field("mRotateEur", &Animal::mRotateEur);
+}

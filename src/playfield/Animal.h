@@ -1,0 +1,88 @@
+#pragma once
+// An animal of a level: hit by an arrow it falls in love; the first one hit
+// waits with hearts, the next one hit becomes its partner and both walk to
+// each other (turning at reflectors, jumping obstacles) until they touch and
+// report the meeting to play control. When the level's target is reached,
+// every animal still alone rolls its eyes for two seconds.
+
+#include <string>
+
+#include "flow/EventParam.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Routine.h"
+
+namespace engine {
+class Animator;
+class Collider2D;
+class Rigidbody2D;
+class HingeJoint2D;
+struct Collision2D;
+}
+
+enum class AnimalState { Normal = 0, Shoot = 1, Match = 2, MatchEnd = 3, Eye = 4 };
+
+class Animal : public engine::Behaviour {
+public:
+    int Sex = 0;
+    std::string ID;
+    std::string ShootVoice;
+    engine::Handle<engine::GameObject> Eye;
+    engine::Handle<engine::GameObject> Heart;
+    engine::Handle<engine::GameObject> HeartPoof;
+    engine::Handle<engine::GameObject> HeartStream;
+    engine::Handle<engine::GameObject> Smoke;
+    engine::Handle<engine::GameObject> SmokeBack;
+    float JumpHight = 1.0f;
+    float mRotateEur = 10.0f;
+
+    AnimalState state = AnimalState::Normal;
+
+    void Start() override;
+    void OnDisable() override;
+    void FixedUpdate() override;
+    void OnTriggerEnter2D(engine::Collider2D& other) override;
+    void OnCollisionEnter2D(engine::Collision2D& collision) override;
+
+    void ShowEye(const EventParam& param);
+    void ShowHeart();
+    void Match(engine::Transform& partner);
+
+    // Read by tests and the automation state line.
+    const char* stateName() const;
+    engine::Transform* matchTrans() const;
+    engine::Transform* obstacleTrans() const;
+    int moveDir() const { return mMoveDir; }
+    bool jumping() const { return mIsJumping; }
+
+private:
+    void AddEvent();
+    void RemoveEvent();
+    void CheckMatch();
+    void Matching();
+    void CheckJump();
+    void SetDir();
+    void RotateEurAngle();
+    void RockLeg(bool towardA);
+    void SetVisuals(bool hearts);
+    void PlayState(const char* name);
+    engine::Routine JumpRate();
+    engine::Routine DestoryRig();
+    engine::Routine HideEye();
+    engine::Routine PlayHeartVoice();
+
+    engine::Handle<engine::Animator> mAni;
+    engine::Handle<engine::GameObject> mMatchTrans;
+    engine::Handle<engine::GameObject> mObstacleTrans;
+    int mMoveDir = 0;
+    float mJumpRate = 3.0f;
+    bool mIsJumping = false;
+    bool mIsPlayVoice = false;
+    engine::Vec3 mInitScale{1, 1, 1};
+    engine::Handle<engine::Collider2D> mCol;
+    engine::Handle<engine::Rigidbody2D> mRig;
+    engine::Handle<engine::HingeJoint2D> mJoint;
+    bool mRegistered = false;
+};
+
+void RegisterAnimalComponents();

@@ -1,0 +1,106 @@
+#include "playfield/Arrow.h"
+
+#include "audio/MusicManager.h"
+#include "data/Constants.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Collision2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "playfield/Rope.h"
+
+using namespace engine;
+
+void Arrow::Start() {
+    col = GetComponent<Collider2D>();
+    rig = GetComponent<Rigidbody2D>();
+    mLastPos = transform().position();
+}
+
+const char* Arrow::stateName() const {
+    switch (mState) {
+        case State::Flying: return "flying";
+        case State::Bounced: return "bounced";
+        case State::Dropped: return "dropped";
+        case State::StuckFloor: return "stuck-floor";
+        case State::StuckBox: return "stuck-box";
+    }
+    return "flying";
+}
+
+void Arrow::UpdateDir() {
+    if (mStop || !col || !col->isTrigger()) return;
+    const Vec3 p = transform().position();
+    if ((p - mLastPos).SqrMagnitude() >= 1e-10f) transform().SetRight(p - mLastPos);
+    mLastPos = p;
+}
+
+void Arrow::OnTriggerEnter2D(Collider2D& other) {
+    if (mStop) return;
+    GameObject& otherObject = other.gameObject();
+    const int layer = otherObject.layer();
+    if (layer == LayerMask::NameToLayer("Floor")) {
+        MusicManager::Instance().PlaySound(Audio::ShootFloor);
+        mStop = true;
+        mState = State::StuckFloor;
+        if (rig) rig->SetVelocity({0, 0});
+        // At once, so no further physics step moves the arrow before the frame ends.
+        DestroyImmediate(col.Get());
+        DestroyImmediate(rig.Get());
+    }
+    if (layer == LayerMask::NameToLayer("Box")) {
+        MusicManager::Instance().PlaySound(Audio::ShootBox);
+        if (auto* boxBody = otherObject.GetComponent<Rigidbody2D>(); boxBody && rig)
+            boxBody->SetVelocity(rig->velocity() * 0.1f);
+        transform().SetParent(&otherObject.transform(), true);
+        ChangeSpeed(0);
+        mState = State::StuckBox;
+        DestroyImmediate(col.Get());
+        DestroyImmediate(rig.Get());
+    }
+    if (layer == LayerMask::NameToLayer("Stone")) {
+        MusicManager::Instance().PlaySound(Audio::ShootOther);
+        if (rig) {
+            rig->SetVelocity({0, 0});
+            rig->SetMass(0.1f);
+        }
+        if (col) col->SetIsTrigger(false);
+        mState = State::Dropped;
+    }
+    if (layer == LayerMask::NameToLayer("Reflector")) {
+        MusicManager::Instance().PlaySound(Audio::ShootOther);
+        OnCol();
+        mState = State::Bounced;
+    }
+    if (layer == LayerMask::NameToLayer("Rope")) {
+        if (Transform* parent = otherObject.transform().parent())
+            if (auto* rope = parent->gameObject().GetComponent<Rope>()) rope->OncollisionRope(otherObject.transform());
+    }
+}
+
+void Arrow::OnCollisionExit2D(Collision2D& collision) {
+    if (collision.gameObject && collision.gameObject->layer() == LayerMask::NameToLayer("Reflector")) {
+        if (col) col->SetIsTrigger(true);
+        mState = State::Flying;
+    }
+}
+
+void Arrow::OnCol() {
+    if (!rig) return;
+    const float speed = rig->velocity().Magnitude();
+    const Vec3 r = GetReflect().Normalized();
+    rig->SetVelocity({speed * r.x, speed * r.y});
+}
+
+Vec3 Arrow::GetReflect() {
+    const Vec3 p = transform().position();
+    const Vec3 x = transform().right();
+    RaycastHit2D hit = Physics2D::Raycast({p.x, p.y}, {x.x, x.y}, 100.0f, -129);
+    const Vec3 n = hit ? Vec3{hit.normal.x, hit.normal.y, 0} : Vec3{};
+    return x - n * (2.0f * Vec3::Dot(x, n));
+}
+
+void Arrow::ChangeSpeed(float scale) {
+    if (rig) rig->SetVelocity(rig->velocity() * scale);
+}

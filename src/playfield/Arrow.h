@@ -1,0 +1,39 @@
+#pragma once
+// An arrow in flight: keeps pointing along its path and reacts to what it
+// meets by the other object's layer: sticks in floors and boxes, drops off
+// stones, bounces off reflectors, cuts ropes. It never removes itself.
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace engine {
+class Collider2D;
+class Rigidbody2D;
+}
+
+class Arrow : public engine::Behaviour {
+public:
+    enum class State { Flying, Bounced, Dropped, StuckFloor, StuckBox };
+
+    engine::Vec3 mLastPos;
+    bool mStop = false;
+    engine::Handle<engine::Collider2D> col;
+    engine::Handle<engine::Rigidbody2D> rig;
+
+    void Start() override;
+    void Update() override { UpdateDir(); }
+    void OnTriggerEnter2D(engine::Collider2D& other) override;
+    void OnCollisionExit2D(engine::Collision2D& collision) override;
+
+    void UpdateDir();
+    void OnCol();
+    engine::Vec3 GetReflect();
+    void ChangeSpeed(float scale);
+
+    State state() const { return mState; }
+    /// "flying", "bounced", "dropped", "stuck-floor", "stuck-box".
+    const char* stateName() const;
+
+private:
+    State mState = State::Flying;
+};

@@ -1,0 +1,90 @@
+#include "playfield/Cupid.h"
+
+#include <cmath>
+
+#include "audio/MusicManager.h"
+#include "data/Constants.h"
+#include "flow/EventManager.h"
+#include "flow/GameControl.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Resources.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "playfield/Arrow.h"
+
+using namespace engine;
+
+void Cupid::OnEnable() { AddEvent(); }
+void Cupid::OnDestroy() { RemveEvent(); }
+
+void Cupid::AddEvent() {
+    EventManager& bus = EventManager::Instace();
+    bus.AddEvent(EventKey::UpdateArcherAngle, CallBack::Bind<&Cupid::UpdateArcherAngle>(this));
+    bus.AddEvent(EventKey::DrawPos, CallBack::Bind<&Cupid::Draw>(this));
+    bus.AddEvent(EventKey::ShootArrow, CallBack::Bind<&Cupid::ShootArrow>(this));
+}
+
+void Cupid::RemveEvent() {
+    EventManager& bus = EventManager::Instace();
+    bus.RemoveEvent(EventKey::UpdateArcherAngle, CallBack::Bind<&Cupid::UpdateArcherAngle>(this));
+    bus.RemoveEvent(EventKey::DrawPos, CallBack::Bind<&Cupid::Draw>(this));
+    bus.RemoveEvent(EventKey::ShootArrow, CallBack::Bind<&Cupid::ShootArrow>(this));
+}
+
+void Cupid::UpdateArcherAngle(const EventParam& param) {
+    const float angle = param.GetFloat(0);
+    if (std::isnan(angle)) return;
+    Transform& t = transform();
+    Vec3 e = t.localEulerAngles();
+    t.SetLocalEulerAngles({e.x, e.y, angle});
+    Vec3 s = t.localScale();
+    s.y = (angle > mOffsetZ || angle < -mOffsetZ) ? -std::fabs(s.y) : std::fabs(s.y);
+    t.SetLocalScale(s);
+    if (!isTouch) {
+        isTouch = true;
+        MusicManager::Instance().PlaySound(Audio::Lagong);
+    }
+}
+
+void Cupid::Draw(const EventParam& param) {
+    const float length = param.GetFloat(0);
+    const Vec3 dir = param.GetVec3(1).Normalized();
+    float power = length;
+    if (power < minDis) power = minDis;
+    if (power > maxDis) power = maxDis;
+    const Vec2 v{dir.x * mSpeed * power, dir.y * mSpeed * power};
+    const Vec3 p = transform().position();
+    const Vec2 p0{p.x, p.y};
+    mPoints.clear();
+    mPoints.push_back(p0);
+    const float g = Physics2D::gravity().Magnitude();
+    for (int k = 1; k <= 49; ++k) {
+        const float t = static_cast<float>(k) * 0.02f * 3.0f;
+        const Vec2 c{p0.x + v.x * t, p0.y + v.y * t + t * t * (g * -0.5f)};
+        const Vec2 last = mPoints.back();
+        const Vec2 seg = c - last;
+        if (Physics2D::Raycast(last, seg, seg.Magnitude())) break;
+        mPoints.push_back(c);
+    }
+    GameControl::Instance().RecycleAllPoint();
+    GameControl::Instance().CreatePoints(mPoints);
+}
+
+void Cupid::ShootArrow(const EventParam& param) {
+    isTouch = false;
+    MusicManager::Instance().PlaySound(Audio::Shoot);
+    const Vec3 dir = param.GetVec3(0).Normalized();
+    const float length = param.GetFloat(1);
+    if (length < minDis) return;
+    float power = length;
+    if (power > maxDis) power = maxDis;
+    GameObject* arrow = Instantiate(LoadResUrl::Arrow, transform().parent());
+    if (!arrow) return;
+    arrow->transform().SetPosition(transform().position());
+    arrow->transform().SetRight(dir);
+    if (auto* body = arrow->GetComponent<Rigidbody2D>()) {
+        body->SetMass(1.0f);
+        body->SetVelocity({power * dir.x * mSpeed, power * dir.y * mSpeed});
+    }
+    arrow->AddComponent<Arrow>();
+}

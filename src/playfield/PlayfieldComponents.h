@@ -1,0 +1,3 @@
+#pragma once
+// Registers the play field's behaviours (cupid, arrow, animal, props).
+void RegisterPlayfieldComponents();

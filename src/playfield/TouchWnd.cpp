@@ -1,0 +1,75 @@
+#include "playfield/TouchWnd.h"
+
+#include <cmath>
+
+#include "data/LocalData.h"
+#include "flow/EventManager.h"
+#include "flow/GameControl.h"
+#include "platform/core/Input.h"
+
+using namespace engine;
+
+void TouchWnd::OnInit() {
+    IsAnim = false;
+    UIBase::OnInit();
+    BindSome();
+}
+
+void TouchWnd::BindSome() {
+    TouchBG = contentPane()->GetChild("n0");
+    if (!TouchBG) return;
+    TouchBG->onTouchBegin.Add([this](UIEvent&) { OnTouchBegin(); });
+    TouchBG->onTouchEnd.Add([this](UIEvent&) { OnTouchEnd(); });
+}
+
+void TouchWnd::OnShown() {
+    UIBase::OnShown();
+    isCanClick = true;
+}
+
+void TouchWnd::OnHide() {
+    UIBase::OnHide();
+    isCanClick = true;
+}
+
+void TouchWnd::OnTouchBegin() {
+    touchV3 = Input::mousePosition();
+    isClick = true;
+    mPullBack = LocalData::Instance().ArrowState() == 1;
+    // The first drag hides the tutorial finger (only a guide listens to this).
+    EventManager& bus = EventManager::Instace();
+    if (bus.HasEvent(EventKey::HideFinger)) bus.EmitEvent(EventKey::HideFinger, EventParam{});
+}
+
+Vec3 TouchWnd::DragVector(Vec3 pointer) const { return mPullBack ? touchV3 - pointer : pointer - touchV3; }
+
+float TouchWnd::ReturnAngle(Vec3 from_, Vec3 to_) {
+    const float dx = from_.x - to_.x;
+    const float dy = from_.y - to_.y;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    const float a = 180.0f / (3.1415927f / std::acos(dx / len));
+    if (dy < 0) return -a;
+    if (dy == 0 && dx < 0) return 180.0f;
+    return a;
+}
+
+void TouchWnd::Advance(float dt) {
+    UIBase::Advance(dt);
+    if (!isClick) return;
+    const Vec3 pointer = Input::mousePosition();
+    const Vec3 d = DragVector(pointer);
+    const Vec3 dir = d.Normalized();
+    const float length = d.Magnitude();
+    // The angle of the drag vector: from the origin to d.
+    const float angle = ReturnAngle(d, Vec3{});
+    EventManager& bus = EventManager::Instace();
+    bus.EmitEvent(EventKey::UpdateArcherAngle, EventParam{angle});
+    bus.EmitEvent(EventKey::DrawPos, EventParam{length, dir});
+}
+
+void TouchWnd::OnTouchEnd() {
+    isClick = false;
+    const Vec3 d = DragVector(Input::mousePosition());
+    EventManager::Instace().EmitEvent(EventKey::ShootArrow, EventParam{d.Normalized(), d.Magnitude()});
+    GameControl::Instance().RecycleAllPoint();
+}

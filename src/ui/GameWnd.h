@@ -1,0 +1,45 @@
+#pragma once
+// The in-game HUD: money, an optional frames-per-second readout, the heart
+// bar with one slot per pair the level needs, the new-baby tip, and the retry
+// and settings buttons. Each kiss flies a heart from the scene into the next
+// slot; its arrival lets play control run its next delayed step.
+
+#include <vector>
+
+#include "flow/EventParam.h"
+#include "ui/UIBase.h"
+
+class GameWnd : public UIBase {
+public:
+    engine::GTextField* goldTxt = nullptr;
+    engine::GTextField* fpsTxt = nullptr;
+    engine::GButton* setBtn = nullptr;
+    engine::GButton* retryBtn = nullptr;
+    engine::GList* heartList = nullptr;
+    engine::GObject* heartBg = nullptr;
+    engine::Controller* levelTarg = nullptr;
+    engine::GComponent* tipCom = nullptr;
+    int createHeartTimes = 0;
+
+    void ResetData();
+    void RefreshMoney();
+    void RefreshFPS(const EventParam& param);
+    void RenderListItem(int index, engine::GObject& item);
+    void CreateHeart(const EventParam& param);
+    void ShowNewBabyTip(const EventParam& param);
+    void OnClickRetryBtn();
+    void OnClickSetBtn();
+
+    /// Hearts in flight (tests and the state line).
+    std::size_t heartsInFlight() const;
+
+protected:
+    void OnInit() override;
+    void OnShown() override;
+    void OnHide() override;
+
+private:
+    void BindSome();
+    void StopFlights();
+    std::vector<engine::Handle<engine::GObject>> mFlights;
+};

@@ -1,0 +1,54 @@
+#include "ui/MainWnd.h"
+
+#include "audio/MusicManager.h"
+#include "data/Constants.h"
+#include "data/LocalData.h"
+#include "flow/GameControl.h"
+#include "ui/FguiManager.h"
+#include "ui/GameWnd.h"
+#include "ui/SettingWnd.h"
+
+using namespace engine;
+
+void MainWnd::OnInit() {
+    IsAnim = false;
+    UIBase::OnInit();
+    BindSome();
+}
+
+void MainWnd::BindSome() {
+    GComponent* pane = contentPane();
+    if (GObject* o = pane->GetChild("n0")) setBtn = o->asButton();
+    if (GObject* n1 = pane->GetChild("n1"); n1 && n1->asCom())
+        if (GObject* n3 = n1->asCom()->GetChild("n3")) goldTxt = n3->asTextField();
+    if (GObject* o = pane->GetChild("n3")) stageTxt = o->asTextField();
+    if (setBtn) setBtn->onClick.Add([this](UIEvent&) { OnClickSetBtn(); });
+    if (GObject* bg = pane->GetChild("bg")) bg->onClick.Add([this](UIEvent&) { OnClickStartBtn(); });
+}
+
+void MainWnd::OnShown() {
+    UIBase::OnShown();
+    ShowUI();
+}
+
+void MainWnd::ShowUI() {
+    SetBabyList();
+    if (goldTxt) goldTxt->SetText(std::to_string(LocalData::Instance().Money()));
+    if (stageTxt) stageTxt->SetVar("stage", std::to_string(GameControl::Instance().GetStage())).FlushVars();
+    GameControl::Instance().CreateBg();
+    GameControl::Instance().CreateCupid();
+}
+
+void MainWnd::SetBabyList() { LocalData::Instance().CreateBabyListIfEmpty(); }
+
+void MainWnd::OnClickSetBtn() {
+    MusicManager::Instance().PlaySound(Audio::Button);
+    FguiManager::Instance().OpenWnd<SettingWnd>(FGUIPkgName::SetPkg, FGUIWndName::SetUI, WndLayer::Midle);
+}
+
+void MainWnd::OnClickStartBtn() {
+    MusicManager::Instance().PlaySound(Audio::Button);
+    GameControl::Instance().LevelStart();
+    FguiManager::Instance().OpenWnd<GameWnd>(FGUIPkgName::GamePkg, FGUIWndName::GameUI, WndLayer::Midle);
+    FguiManager::Instance().CloseWnd(FGUIWndName::MainUI);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The start screen: money, stage, settings; a tap anywhere on the background starts the level.
+
+#include "ui/UIBase.h"
+
+class MainWnd : public UIBase {
+public:
+    engine::GButton* setBtn = nullptr;
+    engine::GTextField* goldTxt = nullptr;
+    engine::GTextField* stageTxt = nullptr;
+
+    void ShowUI();
+    void SetBabyList();
+    void OnClickSetBtn();
+    void OnClickStartBtn();
+
+protected:
+    void OnInit() override;
+    void OnShown() override;
+
+private:
+    void BindSome();
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The settings pop-up: sound switch, aiming direction, home, privacy, close.
+
+#include "ui/UIBase.h"
+
+class SettingWnd : public UIBase {
+public:
+    engine::GComponent* animcom = nullptr;
+    engine::GButton* closeBtn = nullptr;
+    engine::GButton* homeBtn = nullptr;
+    engine::GButton* voiceBtn = nullptr;
+    engine::GButton* privacyBtn = nullptr;
+    engine::GButton* leftBtn = nullptr;
+    engine::GButton* rightBtn = nullptr;
+    engine::Controller* arrowCtr = nullptr;
+    int mVoice = 1;
+
+    void ShowUI();
+    void OnClickCloseBtn();
+    void OnClickHomeBtn();
+    void OnClickDirctionBtn();
+    void OnClickVoiceBtn();
+    void OnClickPrivacyBtn();
+
+protected:
+    void OnInit() override;
+    void DoShowAnimation() override;
+
+private:
+    void BindSome();
+};

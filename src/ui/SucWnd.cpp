@@ -1,0 +1,113 @@
+#include "ui/SucWnd.h"
+
+#include "audio/MusicManager.h"
+#include "data/Constants.h"
+#include "data/LocalData.h"
+#include "flow/GameControl.h"
+#include "flow/LevelManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/World.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/sdk/Haptics.h"
+#include "platform/sdk/Sdk.h"
+#include "services/AppLovinSDK.h"
+#include "ui/FguiManager.h"
+
+using namespace engine;
+
+namespace {
+GComponent* Panel(const Handle<GComponent>& animCom) { return animCom.Get(); }
+}  // namespace
+
+void SucWnd::OnInit() {
+    AnimType = 2;
+    UIBase::OnInit();
+    BindSome();
+}
+
+void SucWnd::BindSome() {
+    GComponent* panel = Panel(AnimCom);
+    if (!panel) return;
+    if (GObject* o = panel->GetChild("n2")) nextBtn = o->asButton();
+    if (GObject* o = panel->GetChild("n7")) retryBtn = o->asButton();
+    if (GObject* o = panel->GetChild("n6")) babyList = o->asList();
+    if (nextBtn) nextBtn->onClick.Add([this](UIEvent&) { OnClickNextBtn(); });
+    if (retryBtn) retryBtn->onClick.Add([this](UIEvent&) { OnClickRetryBtn(); });
+    if (babyList) babyList->itemRenderer = [this](int i, GObject& item) { RenderListItem(i, item); };
+}
+
+void SucWnd::DoShowAnimation() {
+    UIBase::DoShowAnimation();
+    ShowUI();
+}
+
+void SucWnd::ShowUI() {
+    if (FguiManager::Instance().WndIsShowing(FGUIWndName::GuideUI)) FguiManager::Instance().CloseWnd(FGUIWndName::GuideUI);
+    if (LocalData::Instance().Virabe() == 0) Sdk::Haptics().Play(HapticPattern::Success);
+    isClicked = false;
+    if (babyList) babyList->SetNumItems(0);
+    if (!FxJiesuan)
+        if (Engine* e = Engine::Current())
+            if (GameObject* fx = e->GetWorld().Find("FxCanvas/jiesuan")) FxJiesuan = fx->GetComponent<ParticleSystem>();
+    if (ParticleSystem* fx = FxJiesuan.Get()) fx->Play();
+    MusicManager::Instance().PlaySound(Audio::Success);
+}
+
+void SucWnd::Leave(bool next) {
+    if (isClicked) return;
+    isClicked = true;
+    MusicManager::Instance().PlaySound(Audio::Button);
+    FguiManager::Instance().CloseWnd(FGUIWndName::WinUI);
+    if (next)
+        GameControl::Instance().LevelStart();
+    else
+        GameControl::Instance().RetryStart();
+    AppLovinSDK::Instance().ShowInterstitialAd();
+}
+
+void SucWnd::OnClickNextBtn() { Leave(true); }
+void SucWnd::OnClickRetryBtn() { Leave(false); }
+
+// ---- FailWnd ------------------------------------------------------------------------
+
+void FailWnd::OnInit() {
+    AnimType = 2;
+    UIBase::OnInit();
+    BindSome();
+}
+
+void FailWnd::BindSome() {
+    GComponent* panel = Panel(AnimCom);
+    if (!panel) return;
+    if (GObject* o = panel->GetChild("n7")) restartBtn = o->asButton();
+    if (GObject* o = panel->GetChild("n4")) goOnBtn = o->asButton();
+    if (GObject* n0 = panel->GetChild("n0"); n0 && n0->asCom())
+        if (GObject* n3 = n0->asCom()->GetChild("n3")) moneyTxt = n3->asTextField();
+    if (restartBtn) restartBtn->onClick.Add([this](UIEvent&) { OnClickRestartBtn(); });
+    if (goOnBtn) goOnBtn->onClick.Add([this](UIEvent&) { OnClickGoOnBtn(); });
+}
+
+void FailWnd::DoShowAnimation() {
+    UIBase::DoShowAnimation();
+    ShowUI();
+}
+
+void FailWnd::ShowUI() {
+    MusicManager::Instance().PlaySound("lose1");
+    if (FguiManager::Instance().WndIsShowing(FGUIWndName::GuideUI)) FguiManager::Instance().CloseWnd(FGUIWndName::GuideUI);
+    if (LocalData::Instance().Virabe() == 0) Sdk::Haptics().Play(HapticPattern::Failure);
+    if (moneyTxt) moneyTxt->SetText(std::to_string(LocalData::Instance().Money()));
+}
+
+void FailWnd::OnClickRestartBtn() {
+    MusicManager::Instance().PlaySound(Audio::Button);
+    FguiManager::Instance().CloseWnd("FailUI");
+    LevelManager::Instance().ResetLevelData();
+    LevelManager::Instance().EnterLevel();
+}
+
+void FailWnd::OnClickGoOnBtn() {
+    MusicManager::Instance().PlaySound(Audio::Button);
+    FguiManager::Instance().CloseWnd("FailUI");
+    LevelManager::Instance().EnterLevel();
+}

@@ -1,0 +1,225 @@
+// End-to-end play through the automation interface: the real `cupid`
+// program, headless, driven by scripts; each test with a fresh save folder.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "TestEngine.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+struct PlayRun {
+    int status = -1;
+    std::vector<json> states;
+    std::string out, err;
+};
+
+std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Play : public ::testing::Test {
+protected:
+    PlayRun Script(const std::string& text, const std::string& extra = "") {
+        const auto script = dir.path() / ("s" + std::to_string(++mRuns) + ".txt");
+        std::ofstream(script) << text;
+        const auto out = dir.path() / "out.txt", err = dir.path() / "err.txt";
+        std::string cmd = "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + std::string(CUPID_BINARY) +
+                          "' --headless --save-dir '" + (dir.path() / "save").string() + "' " + extra +
+                          " --script '" + script.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
+        int raw = std::system(cmd.c_str());
+        PlayRun r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = Slurp(out);
+        r.err = Slurp(err);
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line[0] == '{') r.states.push_back(json::parse(line));
+        return r;
+    }
+    static bool HasWindow(const json& s, const char* name) {
+        for (const auto& w : s["windows"])
+            if (w == name) return true;
+        return false;
+    }
+    static bool Logged(const std::vector<json>& states, const std::string& fragment) {
+        for (const auto& s : states)
+            for (const auto& l : s["log"])
+                if (l.get<std::string>().find(fragment) != std::string::npos) return true;
+        return false;
+    }
+    static std::vector<std::string> All(const std::vector<json>& states, const char* field) {
+        std::vector<std::string> v;
+        for (const auto& s : states)
+            for (const auto& x : s[field]) v.push_back(x.is_string() ? x.get<std::string>() : x.dump());
+        return v;
+    }
+    testutil::TempDir dir;
+    int mRuns = 0;
+};
+
+// Level 1's recorded solution: one flat shot through both lovers.
+const char* kSolveLevel1 = "drag 300 1300 860 1230 24\nwait 30\n";
+
+}  // namespace
+
+TEST_F(Play, StartUpOpensTheThreeWindowsAndCreatesTheCollection) {
+    PlayRun r = Script("wait 60\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 1u);
+    const json& s = r.states[0];
+    EXPECT_EQ(s["windows"], json::parse(R"(["TouchUI","MainUI","TipsUI"])"));
+    EXPECT_EQ(s["saved"]["BabyList"], R"({"stageBabyFiles":[{"babyId":[]}]})");
+    int created = 0;
+    for (const auto& l : s["log"]) created += l == R"(json字符串：{"stageBabyFiles":[{"babyId":[]}]})";
+    EXPECT_EQ(created, 1);
+    EXPECT_TRUE(s["cupid"].is_null());  // the menu's cupid does not aim
+    EXPECT_EQ(s["ads"], json::parse(R"(["InitSDK"])"));
+}
+
+TEST_F(Play, Level1IsPassedByItsSolutionAndNextStartsLevel2) {
+    PlayRun r = Script(std::string("wait 40\ntap-ui MainUI/bg\nwait 60\nstate\n") + kSolveLevel1 +
+                   "wait 600\nstate\nwait 40\ntap-ui WinUI/AnimCom/n2\nwait 60\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 3u);
+    const json& playing = r.states[0];
+    EXPECT_TRUE(HasWindow(playing, "GameUI"));
+    EXPECT_FALSE(HasWindow(playing, "MainUI"));
+    EXPECT_EQ(playing["level"]["target"], 1);
+    EXPECT_EQ(playing["animals"].size(), 2u);
+    ASSERT_TRUE(playing["cupid"].is_object());
+
+    const json& passed = r.states[1];
+    EXPECT_TRUE(HasWindow(passed, "WinUI"));
+    EXPECT_FALSE(HasWindow(passed, "GameUI"));
+    EXPECT_EQ(passed["saved"]["Level"], 2);
+    EXPECT_EQ(passed["level"]["pairs"], 1);
+    EXPECT_EQ(passed["saved"]["BabyList"], R"({"stageBabyFiles":[{"babyId":["13"]}]})");
+    for (const auto& a : passed["animals"]) EXPECT_EQ(a["state"], "MatchEnd");
+    const auto sounds = All(r.states, "sounds");
+    for (const char* s : {"lagong", "shejian", "kiss", "baby", "success"})
+        EXPECT_NE(std::find(sounds.begin(), sounds.end(), s), sounds.end()) << s;
+    // The run's first analytics event is dropped; the completion arrives.
+    bool completed = false;
+    for (const auto& s : r.states)
+        for (const auto& e : s["analytics"]) completed = completed || (e["name"] == "Completed" && e["LevelId"] == "1");
+    EXPECT_TRUE(completed);
+
+    const json& next = r.states[2];
+    EXPECT_TRUE(HasWindow(next, "GameUI"));
+    EXPECT_EQ(next["level"]["number"], 2);
+    EXPECT_EQ(next["level"]["id"], "2");
+    bool entered = false;
+    for (const auto& e : next["analytics"]) entered = entered || (e["name"] == "Enter" && e["LevelId"] == "2");
+    EXPECT_TRUE(entered);
+    const auto ads = All({next}, "ads");
+    EXPECT_NE(std::find(ads.begin(), ads.end(), "ShowInterstitialAd"), ads.end());
+}
+
+TEST_F(Play, ShortDragsFireNothingAndLongDragsAreCapped) {
+    // A drag shorter than the cupid's minimum: the release sound, no arrow.
+    PlayRun shortDrag = Script("wait 40\ntap-ui MainUI/bg\nwait 60\ndrag 300 1300 330 1300 6\nwait 2\nstate\n");
+    ASSERT_EQ(shortDrag.status, 0) << shortDrag.err;
+    EXPECT_TRUE(shortDrag.states[0]["arrows"].empty());
+    const auto sounds = All(shortDrag.states, "sounds");
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "shejian"), sounds.end());
+
+    // Past the maximum, a longer drag flies exactly like the capped one.
+    auto flight = [&](double length) {
+        // Up and to the right at a fixed slope (3:1), `length` pixels long.
+        const double dx = length * 0.9486833, dy = length * 0.3162278;
+        PlayRun r = Script("wait 40\ntap-ui MainUI/bg\nwait 60\ndrag 100 600 " + std::to_string(100 + dx) + " " +
+                           std::to_string(600 - dy) + " 10\nwait 6\nstate\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.states.at(0)["arrows"].at(0);
+    };
+    const json capped = flight(900), longer = flight(1300);
+    EXPECT_NEAR(capped["x"].get<double>(), longer["x"].get<double>(), 0.05);
+    EXPECT_NEAR(capped["y"].get<double>(), longer["y"].get<double>(), 0.05);
+}
+
+TEST_F(Play, AimingShowsDotsAndTurnsTheArcher) {
+    PlayRun r = Script("wait 40\ntap-ui MainUI/bg\nwait 60\ndown 300 1300\nwait 3\nmove 600 1000\nwait 3\nstate\n"
+                   "move 100 1300\nwait 3\nstate\nup\nwait 2\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 3u);
+    EXPECT_GT(r.states[0]["dots"].get<int>(), 5);
+    EXPECT_NEAR(r.states[0]["cupid"]["angle"].get<double>(), 45.0, 0.01);
+    EXPECT_EQ(r.states[0]["cupid"]["mirrored"], false);
+    EXPECT_NEAR(r.states[1]["cupid"]["angle"].get<double>(), 180.0, 0.01);
+    EXPECT_EQ(r.states[1]["cupid"]["mirrored"], true);  // never upside down
+    EXPECT_EQ(r.states[2]["dots"], 0);                  // lifting the finger clears the preview
+}
+
+TEST_F(Play, RetrySettingsAndHome) {
+    PlayRun r = Script(std::string("wait 40\ntap-ui MainUI/bg\nwait 60\n") + kSolveLevel1 +
+                   "wait 20\ntap-ui GameUI/n38\nwait 30\nstate\n"
+                   "tap-ui GameUI/n37\nwait 30\ntap-ui SetUI/AnimCom/n2\nwait 2\nstate\n"
+                   "tap-ui SetUI/AnimCom/n2\nwait 2\ntap-ui SetUI/AnimCom/n15\nwait 2\nstate\n"
+                   "tap-ui SetUI/AnimCom/n3\nwait 2\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 4u);
+    // Retry rebuilt the level: nobody is in love any more.
+    for (const auto& a : r.states[0]["animals"]) EXPECT_EQ(a["state"], "Normal");
+    EXPECT_EQ(r.states[0]["level"]["pairs"], 0);
+    EXPECT_TRUE(r.states[0]["arrows"].empty());
+    // Sound off is saved as -1, on again as 1; the aiming switch flips.
+    EXPECT_EQ(r.states[1]["saved"]["ActiveBgm"], -1);
+    EXPECT_EQ(r.states[2]["saved"]["ActiveBgm"], 1);
+    EXPECT_EQ(r.states[2]["saved"]["ArrowState"], 1);
+    // Home: the start windows again, at once (no window animates out).
+    EXPECT_EQ(r.states[3]["windows"], json::parse(R"(["TouchUI","MainUI","TransitionUI","TipsUI"])"));
+    EXPECT_TRUE(r.states[3]["animals"].empty() || r.states[3]["cupid"].is_null());
+}
+
+TEST_F(Play, PullBackAimingFliesOppositeToTheDrag) {
+    // With ArrowState 1 a drag to the left shoots to the right.
+    PlayRun r = Script(std::string("wait 40\ntap-ui MainUI/bg\nwait 60\ntap-ui GameUI/n37\nwait 30\n"
+                               "tap-ui SetUI/AnimCom/n15\nwait 2\ntap-ui SetUI/AnimCom/n4\nwait 30\n"
+                               "drag 800 1230 240 1300 24\nwait 30\nstate\n"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.states[0]["saved"]["ArrowState"], 1);
+    for (const auto& a : r.states[0]["animals"]) EXPECT_EQ(a["state"], "Match");
+}
+
+TEST_F(Play, MissingLevelsLogOneLineAndLeaveAPlayableScreen) {
+    // Saved level 7 has no template yet: one clear line, the HUD still works.
+    std::filesystem::create_directories(dir.path() / "save");
+    std::ofstream(dir.path() / "save" / "settings.json")
+        << R"({"format":"cupid-settings/1","values":{"Level":7}})";
+    PlayRun r = Script("wait 40\ntap-ui MainUI/bg\nwait 60\nstate\ntap-ui GameUI/n38\nwait 30\nstate\n"
+                   "tap-ui GameUI/n37\nwait 30\ntap-ui SetUI/AnimCom/n3\nwait 5\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Logged(r.states, "Level/007"));
+    EXPECT_TRUE(HasWindow(r.states[0], "GameUI"));
+    EXPECT_TRUE(HasWindow(r.states[1], "GameUI"));
+    EXPECT_TRUE(HasWindow(r.states[2], "MainUI"));
+}
+
+TEST_F(Play, HostCallsReachTheSceneEntry) {
+    PlayRun r = Script("wait 10\nhost-call RewardSucCallBack\nhost-call RewardDefCallBack\nwait 2\nstate\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(Autoplay, PassesEveryAuthoredLevel) {
+    testutil::TempDir dir;
+    const auto out = dir.path() / "out.txt";
+    std::string cmd = "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + std::string(CUPID_BINARY) +
+                      "' --headless --autoplay 6 --save-dir '" + (dir.path() / "save").string() + "' >'" +
+                      out.string() + "' 2>&1";
+    int raw = std::system(cmd.c_str());
+    const std::string text = Slurp(out);
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << text;
+    for (int level = 1; level <= 6; ++level)
+        EXPECT_NE(text.find("autoplay: level " + std::to_string(level) + " passed"), std::string::npos)
+            << "level " << level << "\n" << text;
+}
