@@ -11,6 +11,8 @@
 #include "app/Script.h"
 #include "app/StateReport.h"
 #include "app/Autoplay.h"
+#include "effects/EffectComponents.h"
+#include "platform/render/Camera.h"
 #include "flow/GameComponents.h"
 #include "flow/GameReset.h"
 #include "flow/GameSceneEntry.h"
@@ -138,7 +140,8 @@ bool ReadScript(const std::string& source, std::string& text, std::string& error
 /// One run of the game: the engine plus the frame budget.
 class Session {
 public:
-    Session(const Options& o, engine::EngineConfig config) : mOptions(o), mEngine(config) {}
+    Session(const Options& o, engine::EngineConfig config, std::ostream& err)
+        : mOptions(o), mEngine(config), mErr(err) {}
 
     engine::Engine& engine() { return mEngine; }
     /// Runs one frame; false once --max-frames is reached.
@@ -146,6 +149,13 @@ public:
         if (mOptions.maxFrames && mFrames >= *mOptions.maxFrames) return false;
         mEngine.Frame(realDelta);
         ++mFrames;
+        // A camera made by a scene load gets the chosen effect too.
+        if (!mOptions.effect.empty())
+            if (engine::Camera* cam = engine::Camera::main(); cam && cam != mEffectCamera.Get()) {
+                std::string error;
+                if (!AddScreenEffect(cam->gameObject(), mOptions.effect, error)) mErr << "cupid: " << error << "\n";
+                mEffectCamera = cam;
+            }
         return true;
     }
     bool budgetLeft() const { return !mOptions.maxFrames || mFrames < *mOptions.maxFrames; }
@@ -153,7 +163,9 @@ public:
 private:
     const Options& mOptions;
     engine::Engine mEngine;
+    std::ostream& mErr;
     long long mFrames = 0;
+    engine::Handle<engine::Camera> mEffectCamera;
 };
 
 void DefineCommands(ScriptRunner& runner, Session& session, std::ostream& out) {
@@ -329,7 +341,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     RegisterGameComponents();
     ResetGameSingletons();
-    Session session(o, config);
+    Session session(o, config, err);
     engine::Engine& eng = session.engine();
     if (window)
         engine::RenderModule::InstallWindow(eng, window->renderer());
@@ -341,7 +353,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     engine::AdOverlayView::Install(eng);
     GamesManager::Instance().isShowFps = o.fps;
     // The run starts in the loading scene, which goes on to the game scene.
-    if (!eng.Scenes().LoadSceneNow("Loading")) {
+    if (!eng.Scenes().LoadSceneNow(o.scene)) {
         err << "cupid: the game's scenes are missing or broken (see the log above); is --assets right?\n";
         return 1;
     }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "effects/EffectComponents.h"
+
 namespace app {
 
 namespace {
@@ -26,6 +28,8 @@ std::string UsageText() {
            "  --autoplay [N]      play N levels with their recorded solutions, then quit (default: all)\n"
            "  --shots DIR         with --autoplay: save a screenshot of each passed level in DIR\n"
            "  --fps               show the frames-per-second display\n"
+           "  --effect NAME       switch a screen effect on for the main camera: blur, outline, color, edges\n"
+           "  --sandbox           open the physics testbed (props and arrows) instead of the game\n"
            "  --max-frames N      stop after N frames\n"
            "  --help              show this text\n"
            "  --version           show the version\n"
@@ -90,6 +94,22 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
                 out.autoplay = static_cast<int>(n);
                 ++i;
             }
+        } else if (a == "--effect") {
+            const std::string* v = value("an effect name");
+            if (!v) return false;
+            bool known = false;
+            std::string names;
+            for (const auto& n : ScreenEffectNames()) {
+                known = known || n == *v;
+                names += (names.empty() ? "" : ", ") + std::string(n);
+            }
+            if (!known) {
+                error = "unknown effect \"" + *v + "\" (one of: " + names + ")";
+                return false;
+            }
+            out.effect = *v;
+        } else if (a == "--sandbox") {
+            out.scene = "Sandbox";
         } else if (a == "--shots") {
             const std::string* v = value("a folder");
             if (!v) return false;

@@ -19,6 +19,8 @@ struct Options {
     std::optional<int> autoplay;  // levels to play; 0 = all
     std::string autoplayShots;    // folder for a screenshot of each passed level
     bool fps = false;
+    std::string effect;  // a screen effect for the main camera
+    std::string scene = "Loading";  // the scene the run starts in
     std::optional<long long> maxFrames;
 };
 

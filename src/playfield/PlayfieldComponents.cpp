@@ -5,6 +5,7 @@
 #include "playfield/Arrow.h"
 #include "playfield/Cupid.h"
 #include "playfield/Rope.h"
+#include "playfield/SandboxLauncher.h"
 
 void RegisterPlayfieldComponents() {
     auto& reg = engine::ComponentRegistry::Global();
@@ -14,6 +15,12 @@ void RegisterPlayfieldComponents() {
         .Field("mSpeed", &Cupid::mSpeed)
         .Field("mOffsetZ", &Cupid::mOffsetZ);
     reg.Register<Arrow>("Arrow");
+    reg.Register<SandboxLauncher>("SandboxLauncher")
+        .Field("interval", &SandboxLauncher::interval)
+        .Field("speed", &SandboxLauncher::speed)
+        .Field("fromAngle", &SandboxLauncher::fromAngle)
+        .Field("toAngle", &SandboxLauncher::toAngle)
+        .Field("steps", &SandboxLauncher::steps);
     RegisterAnimalComponents();
     RegisterPropComponents();
 }

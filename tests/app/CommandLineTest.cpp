@@ -64,13 +64,18 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
     EXPECT_TRUE(o.fps);
     EXPECT_EQ(o.maxFrames, 90);
 
+    app::Options fx;
+    ASSERT_TRUE(app::ParseCommandLine({"--effect", "blur", "--sandbox"}, fx, err)) << err;
+    EXPECT_EQ(fx.effect, "blur");
+    EXPECT_EQ(fx.scene, "Sandbox");
+
     app::Options all;
     ASSERT_TRUE(app::ParseCommandLine({"--autoplay"}, all, err));
     EXPECT_EQ(all.autoplay, 0);  // 0: every level
 
     const std::vector<std::vector<std::string>> bad = {
         {"--size", "big"}, {"--size", "10x10"}, {"--max-frames", "-1"}, {"--max-frames"},
-        {"--save-dir"},    {"--frobnicate"},    {"--autoplay", "0"},
+        {"--save-dir"},    {"--frobnicate"},    {"--autoplay", "0"}, {"--effect", "sparkle"},
     };
     for (const auto& args : bad) {
         app::Options x;

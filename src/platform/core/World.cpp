@@ -110,6 +110,13 @@ void World::CollectSubtree(GameObject& root, std::vector<Handle<GameObject>>& ou
 
 void World::Reconcile(GameObject& root) {
     if (mSuspended) return;
+    if (root.mChildren.empty()) {
+        // A leaf (a trajectory dot toggled every frame): no subtree list to build.
+        Handle<GameObject> h(&root);
+        for (std::size_t i = 0; h && i < root.mComponents.size(); ++i)
+            ReconcileComponent(*root.mComponents[i], root.activeInHierarchy());
+        return;
+    }
     std::vector<Handle<GameObject>> objects;
     CollectSubtree(root, objects);
     for (auto& h : objects) {

@@ -91,7 +91,6 @@ void RenderModule::OnShutdown() {
     // Text lines live on this renderer too.
     UIText::ClearCache();
     mTextures.clear();
-    mTextureIndex.clear();
     if (mOwnsRenderer && mRenderer) SDL_DestroyRenderer(R(mRenderer));
     if (mSurface) SDL_FreeSurface(static_cast<SDL_Surface*>(mSurface));
     mRenderer = nullptr;
@@ -109,7 +108,6 @@ void RenderModule::EnsureSurfaceSize() {
     // The screen size changed: a new surface and renderer (textures belong to the old renderer).
     UIText::ClearCache();
     mTextures.clear();
-    mTextureIndex.clear();
     if (mRenderer) SDL_DestroyRenderer(R(mRenderer));
     if (s) SDL_FreeSurface(s);
     s = SDL_CreateRGBSurfaceWithFormat(0, width(), height(), 32, SDL_PIXELFORMAT_RGBA32);
@@ -132,9 +130,12 @@ void RenderModule::DrawFrame() {
     SDL_SetRenderTarget(R(mRenderer), nullptr);
     SetClip(0, 0, 0, 0);
     Clear({0, 0, 0, 1});
-    std::vector<Camera*> order = mCameras;
-    std::stable_sort(order.begin(), order.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    for (Camera* c : order)
+    mCameraScratch.assign(mCameras.begin(), mCameras.end());
+    // Insertion sort: stable, in place, and the list is a camera or two.
+    for (std::size_t i = 1; i < mCameraScratch.size(); ++i)
+        for (std::size_t j = i; j > 0 && mCameraScratch[j]->depth < mCameraScratch[j - 1]->depth; --j)
+            std::swap(mCameraScratch[j], mCameraScratch[j - 1]);
+    for (Camera* c : mCameraScratch)
         if (c->isActiveAndEnabled()) DrawCamera(*c);
     for (std::size_t i = 0; i < mOverlays.size(); ++i) mOverlays[i](*this);
     ++mFramesDrawn;

@@ -142,7 +142,6 @@ private:
     bool mWindowed = false;
     bool mOwnsRenderer = false;
     long long mFramesDrawn = 0;
-    std::map<std::string, std::weak_ptr<Texture>, std::less<>> mTextureIndex;
     std::map<std::string, TextureRef, std::less<>> mTextures;
     std::map<std::string, Vec2, std::less<>> mNaturalSizes;
     std::map<std::string, bool, std::less<>> mReportedMissing;
@@ -150,6 +149,7 @@ private:
     std::vector<Camera*> mCameras;
     std::vector<Renderer*> mRenderers;
     std::vector<Renderer*> mSortScratch;
+    std::vector<Camera*> mCameraScratch;
     std::vector<DrawVertex> mScratch;
 };
 

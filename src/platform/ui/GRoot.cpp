@@ -505,7 +505,9 @@ void GRoot::OnUpdate() {
         if (in.GetMouseButtonUp(0)) TouchEnd(screen);
     }
     const float dt = mEngine.GetTime().deltaTime();
-    std::vector<Window*> shown = mWindows;
+    // A window may open or close others while it advances: walk a copy (kept, so no allocation per frame).
+    std::vector<Window*>& shown = mScratch;
+    shown.assign(mWindows.begin(), mWindows.end());
     for (Window* w : shown) {
         if (std::find(mWindows.begin(), mWindows.end(), w) == mWindows.end()) continue;
         w->Advance(dt);
@@ -533,8 +535,8 @@ Vec2 GRoot::ScreenCentre(const GObject& o) const {
 void GRoot::Draw(RenderModule& module) {
     UIDrawState s;
     s.a = s.d = mScale;
-    std::vector<Window*> shown = mWindows;
-    for (Window* w : shown) w->Draw(module, s);
+    mDrawScratch.assign(mWindows.begin(), mWindows.end());
+    for (Window* w : mDrawScratch) w->Draw(module, s);
 }
 
 }  // namespace engine

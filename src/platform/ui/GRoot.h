@@ -135,7 +135,8 @@ private:
     float mScale = 1.0f;
     float mDesignW = kDesignWidth, mDesignH = kDesignHeight;
     std::vector<Window*> mWindows;
-    std::vector<std::shared_ptr<Window>> mKeepAlive;  // windows on the root stay alive while there
+    std::vector<Window*> mScratch;      // OnUpdate's copy of the window list
+    std::vector<Window*> mDrawScratch;  // Draw's copy
     Handle<GObject> mTouchTarget;
     Vec2 mTouchPos;
     bool mTouching = false;
