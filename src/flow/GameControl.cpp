@@ -67,6 +67,10 @@ void GameControl::ResetData() {
     // The abandoned level's timers must not reach into the next level.
     GTween::Kill(mLevelTimers.get());
     mLevelTimers = std::make_unique<Trackable>();
+    // So must the HUD's hearts still flying toward the old level's slots.
+    FguiManager& ui = FguiManager::Instance();
+    if (ui.WndIsShowing(FGUIWndName::GameUI))
+        if (auto* hud = dynamic_cast<GameWnd*>(ui.GetWndByResName(FGUIWndName::GameUI))) hud->StopFlights();
     ClearAll();
     mStayMatchTrans = nullptr;
     mMatchNum = 0;

@@ -32,6 +32,8 @@ public:
 
     /// Hearts in flight (tests and the state line).
     std::size_t heartsInFlight() const;
+    /// Drops the hearts in flight without their arrival (the level they belong to is gone).
+    void StopFlights();
 
 protected:
     void OnInit() override;
@@ -40,6 +42,5 @@ protected:
 
 private:
     void BindSome();
-    void StopFlights();
     std::vector<engine::Handle<engine::GObject>> mFlights;
 };

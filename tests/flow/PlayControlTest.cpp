@@ -1,0 +1,184 @@
+// Play control's chain after a pair meets: hearts, babies, the pass check,
+// and the faults mended on the way (one pass per entry, a missing baby
+// template, timers of an abandoned level).
+
+#include <gtest/gtest.h>
+
+#include "TestEngine.h"
+#include "data/LocalData.h"
+#include "flow/GameComponents.h"
+#include "flow/GameControl.h"
+#include "flow/GameReset.h"
+#include "flow/LevelManager.h"
+#include "platform/audio/AudioModule.h"
+#include "platform/core/World.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/render/RenderModule.h"
+#include "platform/sdk/Sdk.h"
+#include "platform/sdk/SdkRecorder.h"
+#include "platform/ui/GRoot.h"
+#include "ui/FguiManager.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PlayControl : public ::testing::Test {
+protected:
+    void Start(const fs::path& assets = CUPID_ASSETS_DIR) {
+        RegisterGameComponents();
+        ResetGameSingletons();
+        auto c = testutil::TestConfig(save.path());
+        c.assetsDir = assets;
+        engine = std::make_unique<Engine>(c);
+        RenderModule::InstallHeadless(*engine);
+        InstallAudio(*engine, false);
+        Physics2D::Install(*engine);
+        GRoot::Of(*engine);
+        World& w = engine->GetWorld();
+        w.CreateGameObject("GameLevel");
+        w.CreateGameObject("Points");
+        w.CreateGameObject("BabyShowPos")->transform().SetPosition({0, 3, 0});
+        FguiManager::Instance().Init();
+    }
+    void TearDown() override {
+        engine.reset();
+        ResetGameSingletons();
+    }
+    void Seconds(double s) {
+        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) engine->Frame();
+    }
+    int Completed() {
+        int n = 0;
+        for (const auto& e : Sdk::Recorder().TakeAnalytics()) n += e.name == "Completed";
+        return n;
+    }
+    testutil::TempDir save;
+    std::unique_ptr<Engine> engine;
+};
+
+}  // namespace
+
+TEST_F(PlayControl, APairMakesAHeartThenABabyThenThePass) {
+    Start();
+    GameControl& gc = GameControl::Instance();
+    gc.LevelStart();  // level 1: White_m and White_w, target 1
+    gc.AddMatchNum();
+    gc.CreateBaby("1", "2", {0.5f, -3, 0});  // the first of the pair: counted only
+    EXPECT_EQ(gc.pendingDelayCalls(), 0u);
+    gc.AddMatchNum();
+    gc.CreateBaby("2", "1", {1.5f, -3, 0});  // swapped ids: the row is found either way
+    ASSERT_EQ(gc.pendingDelayCalls(), 1u);
+
+    // The HUD's heart waits 1 s and flies 1 s; its arrival runs the baby step.
+    Seconds(1.9);
+    EXPECT_EQ(engine->GetWorld().Find("GameLevel/White_b"), nullptr);
+    Seconds(0.15);
+    GameObject* baby = engine->GetWorld().Find("GameLevel/White_b");
+    ASSERT_NE(baby, nullptr);
+    EXPECT_EQ(LocalData::Instance().BabyList(), R"({"stageBabyFiles":[{"babyId":["13"]}]})");
+    Seconds(0.55);
+    EXPECT_NEAR(baby->transform().position().y, 3.0f, 1e-3f);  // moved to the show point
+    Seconds(2.3);  // waits 1 s, shrinks 1 s, then DelayCall starts the 0.5 s check
+    EXPECT_EQ(LocalData::Instance().Level(), 1);
+    Seconds(0.3);
+    EXPECT_EQ(LocalData::Instance().Level(), 2);
+    EXPECT_TRUE(FguiManager::Instance().WndIsShowing("WinUI"));
+    EXPECT_FALSE(FguiManager::Instance().WndIsShowing("GameUI"));
+}
+
+TEST_F(PlayControl, ALevelIsPassedOncePerEntry) {
+    Start();
+    GameControl& gc = GameControl::Instance();
+    gc.LevelStart();
+    Completed();
+    for (int i = 0; i < 2; ++i) gc.AddMatchNum();
+    gc.DelayCall();  // two empty-queue calls: two pass checks
+    Seconds(0.2);
+    gc.DelayCall();
+    Seconds(1.0);
+    EXPECT_EQ(Completed(), 1);
+    EXPECT_EQ(LocalData::Instance().Level(), 2);
+    EXPECT_TRUE(gc.levelPassed());
+    // The next entry can be passed again.
+    gc.LevelStart();
+    EXPECT_FALSE(gc.levelPassed());
+}
+
+TEST_F(PlayControl, AMissingBabyTemplateDoesNotHaltTheChain) {
+    // The real assets, but without the white baby's template.
+    testutil::TempDir assets;
+    for (const auto& entry : fs::directory_iterator(CUPID_ASSETS_DIR))
+        if (entry.path().filename() != "Prefab") fs::create_directory_symlink(entry.path(), assets.path() / entry.path().filename());
+    fs::create_directory(assets.path() / "Prefab");
+    for (const auto& entry : fs::directory_iterator(fs::path(CUPID_ASSETS_DIR) / "Prefab"))
+        if (entry.path().filename() != "White_b.json")
+            fs::create_symlink(entry.path(), assets.path() / "Prefab" / entry.path().filename());
+    Start(assets.path());
+    GameControl& gc = GameControl::Instance();
+    gc.LevelStart();
+    for (int i = 0; i < 2; ++i) {
+        gc.AddMatchNum();
+        gc.CreateBaby("1", "2", {0, -3, 0});
+    }
+    Seconds(2.1);  // the heart arrives and runs the baby step
+    EXPECT_TRUE(engine->Log().Contains("Prefab/White_b"));
+    Seconds(0.1 + 0.5 + 0.1);
+    EXPECT_EQ(LocalData::Instance().Level(), 2);  // passed all the same
+}
+
+TEST_F(PlayControl, ResettingTheLevelStopsItsTimersAndAnimations) {
+    Start();
+    GameControl& gc = GameControl::Instance();
+    gc.LevelStart();
+    for (int i = 0; i < 2; ++i) {
+        gc.AddMatchNum();
+        gc.CreateBaby("1", "2", {0, -3, 0});
+    }
+    Seconds(2.1);    // the heart arrived: the baby animates; its end would call DelayCall
+    gc.DelayCall();  // and an empty queue schedules a pass check in 0.5 s
+    gc.RetryStart();  // the player retries at once
+    // The new level gets a pair at once, but its own chain has not run yet:
+    // a stale check or a stale baby animation must not pass it.
+    for (int i = 0; i < 2; ++i) gc.AddMatchNum();
+    Seconds(3.0);
+    EXPECT_EQ(LocalData::Instance().Level(), 1);
+    EXPECT_FALSE(gc.levelPassed());
+}
+
+TEST_F(PlayControl, StagesAndTheCollectionRecord) {
+    Start();
+    GameControl& gc = GameControl::Instance();
+    struct Case {
+        int level, stage;
+    };
+    for (auto c : {Case{1, 1}, Case{9, 1}, Case{10, 2}, Case{19, 2}, Case{20, 3}}) {
+        LocalData::Instance().SetLevel(c.level);
+        EXPECT_EQ(gc.GetStage(), c.stage) << c.level;
+    }
+    LocalData::Instance().SetBabyList(R"({"stageBabyFiles":[{"babyId":["13"]}]})");
+    LocalData::Instance().SetLevel(25);  // stage 3: two empty entries appear first
+    EXPECT_FALSE(gc.CheckHasBabyId("13"));
+    EXPECT_EQ(LocalData::Instance().BabyList(), R"({"stageBabyFiles":[{"babyId":["13"]},{"babyId":[]},{"babyId":[]}]})");
+    gc.AddBabyId("13");
+    EXPECT_TRUE(gc.CheckHasBabyId("13"));
+    EXPECT_EQ(LocalData::Instance().BabyList(),
+              R"({"stageBabyFiles":[{"babyId":["13"]},{"babyId":[]},{"babyId":["13"]}]})");
+}
+
+TEST_F(PlayControl, LevelNumbersWrapOntoTheTable) {
+    Start();
+    struct Case {
+        int saved;
+        const char* id;
+    };
+    for (auto c : {Case{1, "1"}, Case{25, "25"}, Case{26, "1"}, Case{50, "25"}, Case{75, "25"}, Case{76, "1"}}) {
+        LocalData::Instance().SetLevel(c.saved);
+        EXPECT_EQ(LevelManager::Instance().GetCurLevelId(), c.id) << c.saved;
+    }
+    // Before any entry the target is 0 and a retry plays row 1.
+    EXPECT_EQ(LevelManager::Instance().GetLevelTargetCount(), 0);
+    LevelManager::Instance().RetryLevel();
+    EXPECT_EQ(LevelManager::Instance().curLevelId(), "1");
+}
