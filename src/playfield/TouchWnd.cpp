@@ -6,6 +6,7 @@
 #include "flow/EventManager.h"
 #include "flow/GameControl.h"
 #include "platform/core/Input.h"
+#include "platform/ui/GRoot.h"
 
 using namespace engine;
 
@@ -41,7 +42,15 @@ void TouchWnd::OnTouchBegin() {
     if (bus.HasEvent(EventKey::HideFinger)) bus.EmitEvent(EventKey::HideFinger, EventParam{});
 }
 
-Vec3 TouchWnd::DragVector(Vec3 pointer) const { return mPullBack ? touchV3 - pointer : pointer - touchV3; }
+Vec3 TouchWnd::DragVector(Vec3 pointer) const {
+    const Vec3 d = mPullBack ? touchV3 - pointer : pointer - touchV3;
+    // Drags are measured in pixels of the 1080 x 1920 design screen, so the
+    // same gesture gives the same power on any screen size (on the reference
+    // screen the scale is 1 and these are plain pixels).
+    GRoot* root = GRoot::inst();
+    const float scale = root ? root->contentScaleFactor() : 1.0f;
+    return scale > 0.0f ? d / scale : d;
+}
 
 float TouchWnd::ReturnAngle(Vec3 from_, Vec3 to_) {
     const float dx = from_.x - to_.x;
