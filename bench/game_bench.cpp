@@ -106,8 +106,8 @@ struct BareWorld {
             def.position.Set(p.x, p.y);
             def.angle = c->transform().eulerAngles().z * kDeg2Rad;
             def.type = !rb || rb->bodyType() == RigidbodyType2D::Static ? b2_staticBody
-                       : rb->bodyType() == RigidbodyType2D::Kinematic ? b2_kinematicBody
-                                                                       : b2_dynamicBody;
+                       : rb->bodyType() == RigidbodyType2D::Kinematic   ? b2_kinematicBody
+                                                                        : b2_dynamicBody;
             b2Body* body = world.CreateBody(&def);
             const Vec3 s = c->transform().lossyScale();
             b2FixtureDef fd;

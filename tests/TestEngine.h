@@ -21,8 +21,8 @@ public:
     TempDir() {
         static std::atomic<int> counter{0};
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("cupid-test-") + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter++) + "-" + (info ? info->name() : "x");
+        std::string name = std::string("cupid-test-") + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+                           "-" + (info ? info->name() : "x");
         for (char& c : name)
             if (c == '/') c = '_';
         mPath = std::filesystem::temp_directory_path() / name;

@@ -7,22 +7,22 @@
 #include <memory>
 #include <sstream>
 
+#include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/Script.h"
 #include "app/StateReport.h"
-#include "app/Autoplay.h"
 #include "effects/EffectComponents.h"
-#include "platform/render/Camera.h"
 #include "flow/GameComponents.h"
 #include "flow/GameReset.h"
 #include "flow/GameSceneEntry.h"
 #include "flow/GamesManager.h"
 #include "platform/audio/AudioModule.h"
+#include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"
 #include "platform/physics/Physics2D.h"
-#include "platform/sdk/AdOverlayView.h"
-#include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderModule.h"
+#include "platform/sdk/AdOverlayView.h"
 #include "platform/ui/GRoot.h"
 
 namespace app {
@@ -97,10 +97,12 @@ public:
                     if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) input.PointerUp();
                     break;
                 case SDL_FINGERDOWN:
-                    input.PointerDown({ev.tfinger.x * w, (1.0f - ev.tfinger.y) * h}, static_cast<int>(ev.tfinger.fingerId));
+                    input.PointerDown({ev.tfinger.x * w, (1.0f - ev.tfinger.y) * h},
+                                      static_cast<int>(ev.tfinger.fingerId));
                     break;
                 case SDL_FINGERMOTION:
-                    input.PointerMove({ev.tfinger.x * w, (1.0f - ev.tfinger.y) * h}, static_cast<int>(ev.tfinger.fingerId));
+                    input.PointerMove({ev.tfinger.x * w, (1.0f - ev.tfinger.y) * h},
+                                      static_cast<int>(ev.tfinger.fingerId));
                     break;
                 case SDL_FINGERUP:
                     input.PointerUp(static_cast<int>(ev.tfinger.fingerId));
@@ -241,7 +243,8 @@ void DefineCommands(ScriptRunner& runner, Session& session, std::ostream& out) {
         if (!session.Step()) return CommandResult::Stop();
         return CommandResult::Ok();
     };
-    runner.Define("tap", numbers(2, "tap X Y"), [tapAt, arg](const ScriptCommand& c) { return tapAt(arg(c, 0), arg(c, 1)); });
+    runner.Define("tap", numbers(2, "tap X Y"),
+                  [tapAt, arg](const ScriptCommand& c) { return tapAt(arg(c, 0), arg(c, 1)); });
     runner.Define(
         "drag",
         [](const ScriptCommand& c) {
@@ -362,7 +365,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         AutoplayOptions ap;
         ap.levels = *o.autoplay;
         ap.screenshotDir = o.autoplayShots;
-        return RunAutoplay(eng, [&session] { return session.Step(); }, ap, out, err);
+        return RunAutoplay(
+            eng, [&session] { return session.Step(); }, ap, out, err);
     }
 
     if (!o.script.empty()) {

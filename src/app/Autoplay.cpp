@@ -115,8 +115,8 @@ int RunAutoplay(engine::Engine& engine, const std::function<bool()>& step, const
         p.Frames(40);  // the success window fades in
         if (!options.screenshotDir.empty()) {
             std::string e;
-            std::filesystem::path file = std::filesystem::path(options.screenshotDir) /
-                                         ("level-" + std::to_string(number) + ".png");
+            std::filesystem::path file =
+                std::filesystem::path(options.screenshotDir) / ("level-" + std::to_string(number) + ".png");
             if (!engine::RenderModule::Of(engine).SaveScreenshot(file, e)) err << "autoplay: " << e << "\n";
         }
         if (played + 1 == total) break;

@@ -14,8 +14,8 @@ class Engine;
 namespace app {
 
 struct AutoplayOptions {
-    int levels = 0;              ///< levels to play; 0: every level of the table
-    std::string screenshotDir;   ///< a PNG of each passed level goes here when set
+    int levels = 0;             ///< levels to play; 0: every level of the table
+    std::string screenshotDir;  ///< a PNG of each passed level goes here when set
     int levelTimeoutFrames = 60 * 40;
 };
 

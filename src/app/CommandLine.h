@@ -11,15 +11,15 @@ struct Options {
     bool help = false;
     bool version = false;
     bool headless = false;
-    int width = 0;   // 0: the default for the mode
+    int width = 0;  // 0: the default for the mode
     int height = 0;
     std::string saveDir;
     std::string assetsDir;
-    std::string script;  // a file, or "-" for standard input
+    std::string script;           // a file, or "-" for standard input
     std::optional<int> autoplay;  // levels to play; 0 = all
     std::string autoplayShots;    // folder for a screenshot of each passed level
     bool fps = false;
-    std::string effect;  // a screen effect for the main camera
+    std::string effect;             // a screen effect for the main camera
     std::string scene = "Loading";  // the scene the run starts in
     std::optional<long long> maxFrames;
 };

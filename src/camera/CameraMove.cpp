@@ -92,12 +92,10 @@ bool CameraMove::CheckBound() {
     GTween::Kill(instance);
     Handle<GameObject> self(&gameObject());
     CameraMove* me = this;
-    GTween::To(p, cameraPos, 2.0f)
-        .SetTarget(static_cast<const Trackable*>(instance))
-        .OnUpdate([self, me](GTweener&) {
-            if (!self) return;
-            me->transform().SetPosition(Vec3::Lerp(me->transform().position(), me->cameraPos, me->StepFraction()));
-        });
+    GTween::To(p, cameraPos, 2.0f).SetTarget(static_cast<const Trackable*>(instance)).OnUpdate([self, me](GTweener&) {
+        if (!self) return;
+        me->transform().SetPosition(Vec3::Lerp(me->transform().position(), me->cameraPos, me->StepFraction()));
+    });
     return true;
 }
 

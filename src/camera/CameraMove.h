@@ -19,8 +19,8 @@ public:
 
     engine::Handle<engine::GameObject> LT;  ///< top-left marker (authored; not read)
     engine::Handle<engine::GameObject> RB;  ///< bottom-right marker (authored; not read)
-    float XSensitivity = 2.0f;  ///< degrees of pivot yaw per unit of horizontal pointer motion
-    float YSensitivity = 2.0f;  ///< degrees of camera pitch per unit of vertical pointer motion
+    float XSensitivity = 2.0f;              ///< degrees of pivot yaw per unit of horizontal pointer motion
+    float YSensitivity = 2.0f;              ///< degrees of camera pitch per unit of vertical pointer motion
     bool smooth = false;
     float smoothTime = 0.05f;  ///< fraction per second of the remaining distance covered each frame
     engine::Quat targetRot;

@@ -20,7 +20,7 @@
 namespace engine {
 class GameObject;
 class Transform;
-}
+}  // namespace engine
 
 class GameControl {
 public:

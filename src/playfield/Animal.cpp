@@ -37,11 +37,16 @@ std::vector<RaycastHit2D>& ScanHits() {
 
 const char* Animal::stateName() const {
     switch (state) {
-        case AnimalState::Normal: return "Normal";
-        case AnimalState::Shoot: return "Shoot";
-        case AnimalState::Match: return "Match";
-        case AnimalState::MatchEnd: return "MatchEnd";
-        case AnimalState::Eye: return "Eye";
+        case AnimalState::Normal:
+            return "Normal";
+        case AnimalState::Shoot:
+            return "Shoot";
+        case AnimalState::Match:
+            return "Match";
+        case AnimalState::MatchEnd:
+            return "MatchEnd";
+        case AnimalState::Eye:
+            return "Eye";
     }
     return "Normal";
 }

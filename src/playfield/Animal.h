@@ -18,7 +18,7 @@ class Collider2D;
 class Rigidbody2D;
 class HingeJoint2D;
 struct Collision2D;
-}
+}  // namespace engine
 
 enum class AnimalState { Normal = 0, Shoot = 1, Match = 2, MatchEnd = 3, Eye = 4 };
 

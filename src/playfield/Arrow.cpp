@@ -20,11 +20,16 @@ void Arrow::Start() {
 
 const char* Arrow::stateName() const {
     switch (mState) {
-        case State::Flying: return "flying";
-        case State::Bounced: return "bounced";
-        case State::Dropped: return "dropped";
-        case State::StuckFloor: return "stuck-floor";
-        case State::StuckBox: return "stuck-box";
+        case State::Flying:
+            return "flying";
+        case State::Bounced:
+            return "bounced";
+        case State::Dropped:
+            return "dropped";
+        case State::StuckFloor:
+            return "stuck-floor";
+        case State::StuckBox:
+            return "stuck-box";
     }
     return "flying";
 }

@@ -9,7 +9,7 @@
 namespace engine {
 class Collider2D;
 class Rigidbody2D;
-}
+}  // namespace engine
 
 class Arrow : public engine::Behaviour {
 public:

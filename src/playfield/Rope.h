@@ -13,7 +13,7 @@ class Rigidbody2D;
 class Material;
 class Collider2D;
 struct Collision2D;
-}
+}  // namespace engine
 
 class Rope : public engine::Behaviour {
 public:

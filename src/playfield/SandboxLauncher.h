@@ -6,8 +6,8 @@
 
 class SandboxLauncher : public engine::Behaviour {
 public:
-    float interval = 0.8f;  ///< seconds between arrows
-    float speed = 14.0f;    ///< world units per second
+    float interval = 0.8f;                      ///< seconds between arrows
+    float speed = 14.0f;                        ///< world units per second
     float fromAngle = -10.0f, toAngle = 50.0f;  ///< degrees
     int steps = 7;
 

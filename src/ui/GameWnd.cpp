@@ -74,7 +74,8 @@ std::size_t GameWnd::heartsInFlight() const {
 
 void GameWnd::ResetData() {
     RefreshMoney();
-    if (FguiManager::Instance().WndIsShowing(FGUIWndName::GuideUI)) FguiManager::Instance().CloseWnd(FGUIWndName::GuideUI);
+    if (FguiManager::Instance().WndIsShowing(FGUIWndName::GuideUI))
+        FguiManager::Instance().CloseWnd(FGUIWndName::GuideUI);
     StopFlights();
     const int target = LevelManager::Instance().GetLevelTargetCount();
     if (heartList) heartList->SetNumItems(target);

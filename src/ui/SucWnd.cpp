@@ -42,7 +42,8 @@ void SucWnd::DoShowAnimation() {
 }
 
 void SucWnd::ShowUI() {
-    if (FguiManager::Instance().WndIsShowing(FGUIWndName::GuideUI)) FguiManager::Instance().CloseWnd(FGUIWndName::GuideUI);
+    if (FguiManager::Instance().WndIsShowing(FGUIWndName::GuideUI))
+        FguiManager::Instance().CloseWnd(FGUIWndName::GuideUI);
     if (LocalData::Instance().Virabe() == 0) Sdk::Haptics().Play(HapticPattern::Success);
     isClicked = false;
     if (babyList) babyList->SetNumItems(0);
@@ -94,7 +95,8 @@ void FailWnd::DoShowAnimation() {
 
 void FailWnd::ShowUI() {
     MusicManager::Instance().PlaySound("lose1");
-    if (FguiManager::Instance().WndIsShowing(FGUIWndName::GuideUI)) FguiManager::Instance().CloseWnd(FGUIWndName::GuideUI);
+    if (FguiManager::Instance().WndIsShowing(FGUIWndName::GuideUI))
+        FguiManager::Instance().CloseWnd(FGUIWndName::GuideUI);
     if (LocalData::Instance().Virabe() == 0) Sdk::Haptics().Play(HapticPattern::Failure);
     if (moneyTxt) moneyTxt->SetText(std::to_string(LocalData::Instance().Money()));
 }

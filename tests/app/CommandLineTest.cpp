@@ -75,7 +75,7 @@ TEST(CommandLine, ParsesEveryOptionAndRejectsBadOnes) {
 
     const std::vector<std::vector<std::string>> bad = {
         {"--size", "big"}, {"--size", "10x10"}, {"--max-frames", "-1"}, {"--max-frames"},
-        {"--save-dir"},    {"--frobnicate"},    {"--autoplay", "0"}, {"--effect", "sparkle"},
+        {"--save-dir"},    {"--frobnicate"},    {"--autoplay", "0"},    {"--effect", "sparkle"},
     };
     for (const auto& args : bad) {
         app::Options x;
@@ -172,8 +172,8 @@ TEST(CommandLine, BadScriptsStopWithAMessageNamingTheLine) {
     };
     for (const auto& c : cases) {
         const std::string script = WriteScript(dir, "s.txt", c.text);
-        Result r = RunCupid("--headless --save-dir '" + (dir.path() / "save").string() + "' --script '" + script + "'",
-                            dir);
+        Result r =
+            RunCupid("--headless --save-dir '" + (dir.path() / "save").string() + "' --script '" + script + "'", dir);
         EXPECT_EQ(r.status, 2) << c.text;
         EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty());  // no state was printed
@@ -186,9 +186,9 @@ TEST(CommandLine, BadScriptsStopWithAMessageNamingTheLine) {
 TEST(CommandLine, MaxFramesEndsTheRun) {
     testutil::TempDir dir;
     const std::string script = WriteScript(dir, "s.txt", "wait 50\nstate\n");
-    Result r = RunCupid("--headless --max-frames 20 --save-dir '" + (dir.path() / "save").string() + "' --script '" +
-                            script + "'",
-                        dir);
+    Result r = RunCupid(
+        "--headless --max-frames 20 --save-dir '" + (dir.path() / "save").string() + "' --script '" + script + "'",
+        dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.empty());  // the budget ran out during the wait
 }
@@ -197,9 +197,8 @@ TEST(CommandLine, ScreenshotWritesAPngOfTheScreenSize) {
     testutil::TempDir dir;
     const auto png = dir.path() / "shots" / "frame.png";
     const std::string script = WriteScript(dir, "s.txt", "wait 2\nscreenshot " + png.string() + "\n");
-    Result r = RunCupid("--headless --size 120x200 --save-dir '" + (dir.path() / "save").string() + "' --script '" +
-                            script + "'",
-                        dir);
+    Result r = RunCupid(
+        "--headless --size 120x200 --save-dir '" + (dir.path() / "save").string() + "' --script '" + script + "'", dir);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string data = ReadFile(png);
     ASSERT_GT(data.size(), 24u);

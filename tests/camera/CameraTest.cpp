@@ -132,8 +132,10 @@ TEST(CameraAdaptation, FitsTheVisibleWidthOfTheReferenceScreen) {
         bool ortho;
         float init, expected;
     };
-    const Case cases[] = {{1080, 1920, true, 8.75f, 8.75f},   {540, 960, true, 8.75f, 8.75f},
-                          {1080, 2340, true, 8.75f, 10.664f}, {1536, 2048, true, 8.75f, 6.5625f},
+    const Case cases[] = {{1080, 1920, true, 8.75f, 8.75f},
+                          {540, 960, true, 8.75f, 8.75f},
+                          {1080, 2340, true, 8.75f, 10.664f},
+                          {1536, 2048, true, 8.75f, 6.5625f},
                           {1080, 2340, false, 60.0f, 73.125f}};
     for (const auto& c : cases) {
         testutil::TempDir dir;

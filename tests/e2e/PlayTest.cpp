@@ -34,8 +34,8 @@ protected:
         std::ofstream(script) << text;
         const auto out = dir.path() / "out.txt", err = dir.path() / "err.txt";
         std::string cmd = "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + std::string(CUPID_BINARY) +
-                          "' --headless --save-dir '" + (dir.path() / "save").string() + "' " + extra +
-                          " --script '" + script.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
+                          "' --headless --save-dir '" + (dir.path() / "save").string() + "' " + extra + " --script '" +
+                          script.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
         int raw = std::system(cmd.c_str());
         PlayRun r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -88,7 +88,7 @@ TEST_F(Play, StartUpOpensTheThreeWindowsAndCreatesTheCollection) {
 
 TEST_F(Play, Level1IsPassedByItsSolutionAndNextStartsLevel2) {
     PlayRun r = Script(std::string("wait 40\ntap-ui MainUI/bg\nwait 60\nstate\n") + kSolveLevel1 +
-                   "wait 600\nstate\nwait 40\ntap-ui WinUI/AnimCom/n2\nwait 60\nstate\n");
+                       "wait 600\nstate\nwait 40\ntap-ui WinUI/AnimCom/n2\nwait 60\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.states.size(), 3u);
     const json& playing = r.states[0];
@@ -148,8 +148,9 @@ TEST_F(Play, ShortDragsFireNothingAndLongDragsAreCapped) {
 }
 
 TEST_F(Play, AimingShowsDotsAndTurnsTheArcher) {
-    PlayRun r = Script("wait 40\ntap-ui MainUI/bg\nwait 60\ndown 300 1300\nwait 3\nmove 600 1000\nwait 3\nstate\n"
-                   "move 100 1300\nwait 3\nstate\nup\nwait 2\nstate\n");
+    PlayRun r = Script(
+        "wait 40\ntap-ui MainUI/bg\nwait 60\ndown 300 1300\nwait 3\nmove 600 1000\nwait 3\nstate\n"
+        "move 100 1300\nwait 3\nstate\nup\nwait 2\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.states.size(), 3u);
     EXPECT_GT(r.states[0]["dots"].get<int>(), 5);
@@ -162,10 +163,10 @@ TEST_F(Play, AimingShowsDotsAndTurnsTheArcher) {
 
 TEST_F(Play, RetrySettingsAndHome) {
     PlayRun r = Script(std::string("wait 40\ntap-ui MainUI/bg\nwait 60\n") + kSolveLevel1 +
-                   "wait 20\ntap-ui GameUI/n38\nwait 30\nstate\n"
-                   "tap-ui GameUI/n37\nwait 30\ntap-ui SetUI/AnimCom/n2\nwait 2\nstate\n"
-                   "tap-ui SetUI/AnimCom/n2\nwait 2\ntap-ui SetUI/AnimCom/n15\nwait 2\nstate\n"
-                   "tap-ui SetUI/AnimCom/n3\nwait 2\nstate\n");
+                       "wait 20\ntap-ui GameUI/n38\nwait 30\nstate\n"
+                       "tap-ui GameUI/n37\nwait 30\ntap-ui SetUI/AnimCom/n2\nwait 2\nstate\n"
+                       "tap-ui SetUI/AnimCom/n2\nwait 2\ntap-ui SetUI/AnimCom/n15\nwait 2\nstate\n"
+                       "tap-ui SetUI/AnimCom/n3\nwait 2\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.states.size(), 4u);
     // Retry rebuilt the level: nobody is in love any more.
@@ -183,9 +184,10 @@ TEST_F(Play, RetrySettingsAndHome) {
 
 TEST_F(Play, PullBackAimingFliesOppositeToTheDrag) {
     // With ArrowState 1 a drag to the left shoots to the right.
-    PlayRun r = Script(std::string("wait 40\ntap-ui MainUI/bg\nwait 60\ntap-ui GameUI/n37\nwait 30\n"
-                               "tap-ui SetUI/AnimCom/n15\nwait 2\ntap-ui SetUI/AnimCom/n4\nwait 30\n"
-                               "drag 800 1230 240 1300 24\nwait 30\nstate\n"));
+    PlayRun r =
+        Script(std::string("wait 40\ntap-ui MainUI/bg\nwait 60\ntap-ui GameUI/n37\nwait 30\n"
+                           "tap-ui SetUI/AnimCom/n15\nwait 2\ntap-ui SetUI/AnimCom/n4\nwait 30\n"
+                           "drag 800 1230 240 1300 24\nwait 30\nstate\n"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.states[0]["saved"]["ArrowState"], 1);
     for (const auto& a : r.states[0]["animals"]) EXPECT_EQ(a["state"], "Match");
@@ -194,10 +196,10 @@ TEST_F(Play, PullBackAimingFliesOppositeToTheDrag) {
 TEST_F(Play, MissingLevelsLogOneLineAndLeaveAPlayableScreen) {
     // Saved level 7 has no template yet: one clear line, the HUD still works.
     std::filesystem::create_directories(dir.path() / "save");
-    std::ofstream(dir.path() / "save" / "settings.json")
-        << R"({"format":"cupid-settings/1","values":{"Level":7}})";
-    PlayRun r = Script("wait 40\ntap-ui MainUI/bg\nwait 60\nstate\ntap-ui GameUI/n38\nwait 30\nstate\n"
-                   "tap-ui GameUI/n37\nwait 30\ntap-ui SetUI/AnimCom/n3\nwait 5\nstate\n");
+    std::ofstream(dir.path() / "save" / "settings.json") << R"({"format":"cupid-settings/1","values":{"Level":7}})";
+    PlayRun r = Script(
+        "wait 40\ntap-ui MainUI/bg\nwait 60\nstate\ntap-ui GameUI/n38\nwait 30\nstate\n"
+        "tap-ui GameUI/n37\nwait 30\ntap-ui SetUI/AnimCom/n3\nwait 5\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Logged(r.states, "Level/007"));
     EXPECT_TRUE(HasWindow(r.states[0], "GameUI"));
@@ -221,5 +223,6 @@ TEST(Autoplay, PassesEveryAuthoredLevel) {
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << text;
     for (int level = 1; level <= 6; ++level)
         EXPECT_NE(text.find("autoplay: level " + std::to_string(level) + " passed"), std::string::npos)
-            << "level " << level << "\n" << text;
+            << "level " << level << "\n"
+            << text;
 }

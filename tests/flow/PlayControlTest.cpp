@@ -110,7 +110,8 @@ TEST_F(PlayControl, AMissingBabyTemplateDoesNotHaltTheChain) {
     // The real assets, but without the white baby's template.
     testutil::TempDir assets;
     for (const auto& entry : fs::directory_iterator(CUPID_ASSETS_DIR))
-        if (entry.path().filename() != "Prefab") fs::create_directory_symlink(entry.path(), assets.path() / entry.path().filename());
+        if (entry.path().filename() != "Prefab")
+            fs::create_directory_symlink(entry.path(), assets.path() / entry.path().filename());
     fs::create_directory(assets.path() / "Prefab");
     for (const auto& entry : fs::directory_iterator(fs::path(CUPID_ASSETS_DIR) / "Prefab"))
         if (entry.path().filename() != "White_b.json")
@@ -136,8 +137,8 @@ TEST_F(PlayControl, ResettingTheLevelStopsItsTimersAndAnimations) {
         gc.AddMatchNum();
         gc.CreateBaby("1", "2", {0, -3, 0});
     }
-    Seconds(2.1);    // the heart arrived: the baby animates; its end would call DelayCall
-    gc.DelayCall();  // and an empty queue schedules a pass check in 0.5 s
+    Seconds(2.1);     // the heart arrived: the baby animates; its end would call DelayCall
+    gc.DelayCall();   // and an empty queue schedules a pass check in 0.5 s
     gc.RetryStart();  // the player retries at once
     // The new level gets a pair at once, but its own chain has not run yet:
     // a stale check or a stale baby animation must not pass it.
@@ -160,7 +161,8 @@ TEST_F(PlayControl, StagesAndTheCollectionRecord) {
     LocalData::Instance().SetBabyList(R"({"stageBabyFiles":[{"babyId":["13"]}]})");
     LocalData::Instance().SetLevel(25);  // stage 3: two empty entries appear first
     EXPECT_FALSE(gc.CheckHasBabyId("13"));
-    EXPECT_EQ(LocalData::Instance().BabyList(), R"({"stageBabyFiles":[{"babyId":["13"]},{"babyId":[]},{"babyId":[]}]})");
+    EXPECT_EQ(LocalData::Instance().BabyList(),
+              R"({"stageBabyFiles":[{"babyId":["13"]},{"babyId":[]},{"babyId":[]}]})");
     gc.AddBabyId("13");
     EXPECT_TRUE(gc.CheckHasBabyId("13"));
     EXPECT_EQ(LocalData::Instance().BabyList(),

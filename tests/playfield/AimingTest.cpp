@@ -17,9 +17,10 @@ TEST(Aiming, ReturnAngleGivesTheDragDirectionInDegrees) {
         Vec3 to;  // the finger, relative to where it went down
         float degrees;
     };
-    const Case cases[] = {{{10, 0, 0}, 0},     {{0, 10, 0}, 90},    {{0, -10, 0}, -90},
-                          {{-10, 0, 0}, 180},  {{10, 10, 0}, 45},   {{-10, -10, 0}, -135}};
-    for (const auto& c : cases) EXPECT_NEAR(TouchWnd::ReturnAngle(c.to, {}), c.degrees, 1e-3f) << c.to.x << "," << c.to.y;
+    const Case cases[] = {{{10, 0, 0}, 0},    {{0, 10, 0}, 90},  {{0, -10, 0}, -90},
+                          {{-10, 0, 0}, 180}, {{10, 10, 0}, 45}, {{-10, -10, 0}, -135}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(TouchWnd::ReturnAngle(c.to, {}), c.degrees, 1e-3f) << c.to.x << "," << c.to.y;
     EXPECT_TRUE(std::isnan(TouchWnd::ReturnAngle({5, 5, 0}, {5, 5, 0})));  // no drag yet
 }
 

@@ -76,7 +76,7 @@ private:
     bool mEnabledCalled = false;  // OnEnable delivered and OnDisable not yet
     bool mDestroyed = false;      // OnDestroy delivered or pending destruction running
     bool mPendingDestroy = false;
-    int mSlot = -1;               // index in the World's component list
+    int mSlot = -1;  // index in the World's component list
 };
 
 /// A scripted component (game behaviours derive from it). Adds timed routines.

@@ -112,10 +112,14 @@ std::string ReadValue(const nlohmann::json& j, Color& out) {
             for (int k = 1; k <= 2; ++k) {
                 char c = s[i * 2 + static_cast<std::size_t>(k)];
                 v *= 16;
-                if (c >= '0' && c <= '9') v += static_cast<unsigned>(c - '0');
-                else if (c >= 'a' && c <= 'f') v += static_cast<unsigned>(c - 'a' + 10);
-                else if (c >= 'A' && c <= 'F') v += static_cast<unsigned>(c - 'A' + 10);
-                else return "bad hex digit in colour \"" + s + "\"";
+                if (c >= '0' && c <= '9')
+                    v += static_cast<unsigned>(c - '0');
+                else if (c >= 'a' && c <= 'f')
+                    v += static_cast<unsigned>(c - 'a' + 10);
+                else if (c >= 'A' && c <= 'F')
+                    v += static_cast<unsigned>(c - 'A' + 10);
+                else
+                    return "bad hex digit in colour \"" + s + "\"";
             }
             ch[i] = static_cast<float>(v) / 255.0f;
         }

@@ -152,10 +152,10 @@ public:
     /// A serialised field with its own reader (for setters and derived values).
     ComponentTypeBuilder& Custom(std::string name,
                                  std::function<std::string(T&, const nlohmann::json&, FieldContext&)> read) {
-        mType->fields.push_back({std::move(name), [read = std::move(read)](Component& c, const nlohmann::json& j,
-                                                                            FieldContext& ctx) {
-                                     return read(static_cast<T&>(c), j, ctx);
-                                 }});
+        mType->fields.push_back(
+            {std::move(name), [read = std::move(read)](Component& c, const nlohmann::json& j, FieldContext& ctx) {
+                 return read(static_cast<T&>(c), j, ctx);
+             }});
         return *this;
     }
     /// A serialised field read into a temporary of type V and handed to a setter.

@@ -37,7 +37,7 @@ template <class T>
 class Handle {
 public:
     Handle() = default;
-    Handle(std::nullptr_t) {}  // NOLINT: a handle reads like a pointer
+    Handle(std::nullptr_t) {}             // NOLINT: a handle reads like a pointer
     Handle(T* object) { Reset(object); }  // NOLINT
 
     template <class U>

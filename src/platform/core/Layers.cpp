@@ -7,8 +7,8 @@ namespace engine {
 namespace {
 // The game's layer table.
 constexpr std::array<std::string_view, 16> kLayerNames = {
-    "Default", "TransparentFX", "Ignore Raycast", "Floor", "Water", "UI", "Box", "Arrow",
-    "Stone",   "Reflector",     "Rope",           "Animal", "Seesaw", "Trigger", "", ""};
+    "Default", "TransparentFX", "Ignore Raycast", "Floor",  "Water",  "UI",      "Box", "Arrow",
+    "Stone",   "Reflector",     "Rope",           "Animal", "Seesaw", "Trigger", "",    ""};
 }  // namespace
 
 int LayerMask::NameToLayer(std::string_view name) {

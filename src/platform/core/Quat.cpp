@@ -71,7 +71,9 @@ Quat Quat::Slerp(const Quat& a, const Quat& b0, float t) {
 Vec3 Quat::operator*(Vec3 v) const {
     // v' = v + 2w(q x v) + 2 q x (q x v)
     Vec3 q{x, y, z};
-    auto cross = [](Vec3 a, Vec3 b) { return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; };
+    auto cross = [](Vec3 a, Vec3 b) {
+        return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
     Vec3 t = cross(q, v) * 2.0f;
     return v + t * w + cross(q, t);
 }
@@ -81,9 +83,15 @@ Affine Affine::TRS(Vec3 pos, const Quat& r, Vec3 s) {
     Vec3 cx = r * Vec3{1, 0, 0};
     Vec3 cy = r * Vec3{0, 1, 0};
     Vec3 cz = r * Vec3{0, 0, 1};
-    a.m[0][0] = cx.x * s.x; a.m[0][1] = cx.y * s.x; a.m[0][2] = cx.z * s.x;
-    a.m[1][0] = cy.x * s.y; a.m[1][1] = cy.y * s.y; a.m[1][2] = cy.z * s.y;
-    a.m[2][0] = cz.x * s.z; a.m[2][1] = cz.y * s.z; a.m[2][2] = cz.z * s.z;
+    a.m[0][0] = cx.x * s.x;
+    a.m[0][1] = cx.y * s.x;
+    a.m[0][2] = cx.z * s.x;
+    a.m[1][0] = cy.x * s.y;
+    a.m[1][1] = cy.y * s.y;
+    a.m[1][2] = cy.z * s.y;
+    a.m[2][0] = cz.x * s.z;
+    a.m[2][1] = cz.y * s.z;
+    a.m[2][2] = cz.z * s.z;
     a.t = pos;
     return a;
 }

@@ -27,8 +27,8 @@ class Behaviour;
 class Routine {
 public:
     struct promise_type {
-        double resumeAt = 0.0;   // game time (seconds) at which the routine may resume
-        int resumeFrame = 0;     // frame from which it may resume
+        double resumeAt = 0.0;  // game time (seconds) at which the routine may resume
+        int resumeFrame = 0;    // frame from which it may resume
         Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }

@@ -22,9 +22,12 @@ bool ParseTransform(const nlohmann::json& j, TransformDef& out, const std::strin
         Vec3 value;
         if (key == "scale") value = Vec3::One();
         if (!ParseVec3(v, value, where + " transform." + key, error)) return false;
-        if (key == "position") out.position = value;
-        else if (key == "rotation") out.rotation = value;
-        else if (key == "scale") out.scale = value;
+        if (key == "position")
+            out.position = value;
+        else if (key == "rotation")
+            out.rotation = value;
+        else if (key == "scale")
+            out.scale = value;
         else {
             error = where + ": unknown transform member \"" + key + "\"";
             return false;

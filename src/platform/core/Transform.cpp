@@ -154,9 +154,7 @@ Quat Transform::rotation() const {
     return q;
 }
 
-void Transform::SetRotation(const Quat& q) {
-    SetLocalRotation(mParent ? mParent->rotation().Inverse() * q : q);
-}
+void Transform::SetRotation(const Quat& q) { SetLocalRotation(mParent ? mParent->rotation().Inverse() * q : q); }
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = mLocalScale;

@@ -220,8 +220,8 @@ TextureRef RenderModule::LoadTexture(std::string_view path, int pixelWidth, int 
 
 TextureRef RenderModule::MakeTexture(const Image& image) {
     if (!mRenderer || image.width <= 0 || image.height <= 0) return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(R(mRenderer), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width,
-                                       image.height);
+    SDL_Texture* t =
+        SDL_CreateTexture(R(mRenderer), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!t) return nullptr;
     SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -242,7 +242,8 @@ void RenderModule::DrawTriangles(const Texture* texture, const DrawVertex* v, in
     static thread_local std::vector<SDL_Vertex> verts;
     verts.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        verts[static_cast<std::size_t>(i)] = {{v[i].position.x, v[i].position.y}, ToSdl(v[i].color), {v[i].uv.x, v[i].uv.y}};
+        verts[static_cast<std::size_t>(i)] = {
+            {v[i].position.x, v[i].position.y}, ToSdl(v[i].color), {v[i].uv.x, v[i].uv.y}};
     }
     SDL_RenderGeometry(R(mRenderer), texture ? static_cast<SDL_Texture*>(texture->native()) : nullptr, verts.data(),
                        count, nullptr, 0);
@@ -286,8 +287,10 @@ void RenderModule::FillRoundedRect(float x, float y, float w, float h, float rad
     if (radius < 0.5f) return FillRect(x, y, w, h, color);
     std::vector<Vec2> pts;
     const int seg = 8;
-    const Vec2 centres[4] = {{x + w - radius, y + radius}, {x + w - radius, y + h - radius},
-                             {x + radius, y + h - radius}, {x + radius, y + radius}};
+    const Vec2 centres[4] = {{x + w - radius, y + radius},
+                             {x + w - radius, y + h - radius},
+                             {x + radius, y + h - radius},
+                             {x + radius, y + radius}};
     for (int c = 0; c < 4; ++c) {
         float start = -90.0f + 90.0f * static_cast<float>(c);
         for (int i = 0; i <= seg; ++i) {

@@ -103,8 +103,7 @@ public:
     /// Draws triangles (three vertices each), textured when `texture` is set.
     void DrawTriangles(const Texture* texture, const DrawVertex* vertices, int count);
     /// A textured quad from four corners (top-left, top-right, bottom-right, bottom-left of the texture).
-    void DrawQuad(const Texture* texture, const Vec2 corners[4], Color color, Vec2 uvMin = {0, 0},
-                  Vec2 uvMax = {1, 1});
+    void DrawQuad(const Texture* texture, const Vec2 corners[4], Color color, Vec2 uvMin = {0, 0}, Vec2 uvMax = {1, 1});
     void FillRect(float x, float y, float w, float h, Color color);
     /// A filled convex polygon.
     void FillConvex(const Vec2* points, int count, Color color);

@@ -43,7 +43,8 @@ std::shared_ptr<GGraph> Shape(const char* name, GraphShape shape, float x, float
 std::pair<std::string, std::string> TwoLines(const std::string& s) {
     std::size_t mid = s.size() / 2, best = std::string::npos;
     for (std::size_t i = 0; i < s.size(); ++i)
-        if (s[i] == ' ' && (best == std::string::npos || (i > mid ? i - mid : mid - i) < (best > mid ? best - mid : mid - best)))
+        if (s[i] == ' ' &&
+            (best == std::string::npos || (i > mid ? i - mid : mid - i) < (best > mid ? best - mid : mid - best)))
             best = i;
     if (best == std::string::npos) return {s, ""};
     return {s.substr(0, best), s.substr(best + 1)};

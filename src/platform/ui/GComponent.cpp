@@ -51,9 +51,7 @@ GComponent::~GComponent() {
     for (auto& c : mChildren) c->mParent = nullptr;
 }
 
-GObject* GComponent::AddChild(std::shared_ptr<GObject> child) {
-    return AddChildAt(std::move(child), numChildren());
-}
+GObject* GComponent::AddChild(std::shared_ptr<GObject> child) { return AddChildAt(std::move(child), numChildren()); }
 
 GObject* GComponent::AddChildAt(std::shared_ptr<GObject> child, int index) {
     if (!child) return nullptr;
@@ -439,11 +437,21 @@ void Transition::ApplyAt(float t) {
         float e = Ease(it.ease, k);
         Vec2 v = it.from + (it.to - it.from) * e;
         switch (it.kind) {
-            case Kind::XY: target->SetPosition(v.x, v.y); break;
-            case Kind::Alpha: target->SetAlpha(v.x); break;
-            case Kind::Scale: target->SetScale(v.x, v.y); break;
-            case Kind::Rotation: target->SetRotation(v.x); break;
-            case Kind::Visible: target->SetVisible(k >= 1.0f ? it.to.x > 0.5f : it.from.x > 0.5f); break;
+            case Kind::XY:
+                target->SetPosition(v.x, v.y);
+                break;
+            case Kind::Alpha:
+                target->SetAlpha(v.x);
+                break;
+            case Kind::Scale:
+                target->SetScale(v.x, v.y);
+                break;
+            case Kind::Rotation:
+                target->SetRotation(v.x);
+                break;
+            case Kind::Visible:
+                target->SetVisible(k >= 1.0f ? it.to.x > 0.5f : it.from.x > 0.5f);
+                break;
         }
     }
 }

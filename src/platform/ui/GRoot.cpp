@@ -94,13 +94,13 @@ Vec2 Pair(const nlohmann::json& j, const char* key, Vec2 fallback) {
 
 EaseType EaseByName(const std::string& n) {
     static const std::pair<const char*, EaseType> names[] = {
-        {"Linear", EaseType::Linear},         {"SineIn", EaseType::SineIn},       {"SineOut", EaseType::SineOut},
-        {"SineInOut", EaseType::SineInOut},   {"QuadIn", EaseType::QuadIn},       {"QuadOut", EaseType::QuadOut},
-        {"QuadInOut", EaseType::QuadInOut},   {"CubicIn", EaseType::CubicIn},     {"CubicOut", EaseType::CubicOut},
-        {"CubicInOut", EaseType::CubicInOut}, {"CircIn", EaseType::CircIn},       {"CircOut", EaseType::CircOut},
-        {"CircInOut", EaseType::CircInOut},   {"BackIn", EaseType::BackIn},       {"BackOut", EaseType::BackOut},
+        {"Linear", EaseType::Linear},         {"SineIn", EaseType::SineIn},         {"SineOut", EaseType::SineOut},
+        {"SineInOut", EaseType::SineInOut},   {"QuadIn", EaseType::QuadIn},         {"QuadOut", EaseType::QuadOut},
+        {"QuadInOut", EaseType::QuadInOut},   {"CubicIn", EaseType::CubicIn},       {"CubicOut", EaseType::CubicOut},
+        {"CubicInOut", EaseType::CubicInOut}, {"CircIn", EaseType::CircIn},         {"CircOut", EaseType::CircOut},
+        {"CircInOut", EaseType::CircInOut},   {"BackIn", EaseType::BackIn},         {"BackOut", EaseType::BackOut},
         {"BackInOut", EaseType::BackInOut},   {"ElasticOut", EaseType::ElasticOut}, {"BounceOut", EaseType::BounceOut},
-        {"ExpoOut", EaseType::ExpoOut},       {"QuartOut", EaseType::QuartOut},   {"QuintOut", EaseType::QuintOut},
+        {"ExpoOut", EaseType::ExpoOut},       {"QuartOut", EaseType::QuartOut},     {"QuintOut", EaseType::QuintOut},
     };
     for (auto& [k, v] : names)
         if (n == k) return v;
@@ -183,7 +183,8 @@ private:
                         item.duration = Num(id, "duration", 0);
                         item.from = Pair(id, "from", {0, 0});
                         item.to = Pair(id, "to", {0, 0});
-                        if (id.contains("from") && id["from"].is_boolean()) item.from = {id["from"].get<bool>() ? 1.f : 0.f, 0};
+                        if (id.contains("from") && id["from"].is_boolean())
+                            item.from = {id["from"].get<bool>() ? 1.f : 0.f, 0};
                         if (id.contains("to") && id["to"].is_boolean()) item.to = {id["to"].get<bool>() ? 1.f : 0.f, 0};
                         item.ease = EaseByName(Str(id, "ease", "QuadOut"));
                         t->items.push_back(item);
@@ -203,7 +204,9 @@ private:
         if (auto* list = c.asList()) {
             list->defaultItem = Str(def, "item", list->defaultItem);
             std::string layout = Str(def, "layout", "row");
-            list->layout = layout == "column" ? ListLayout::Column : layout == "flow" ? ListLayout::Flow : ListLayout::Row;
+            list->layout = layout == "column" ? ListLayout::Column
+                           : layout == "flow" ? ListLayout::Flow
+                                              : ListLayout::Row;
             list->columnGap = Num(def, "columnGap", 0);
             list->lineGap = Num(def, "lineGap", 0);
             list->packageName = mPackage;
@@ -226,7 +229,9 @@ private:
         if (type == "graph") {
             auto g = std::make_shared<GGraph>();
             std::string shape = Str(d, "shape", "rect");
-            g->shape = shape == "ellipse" ? GraphShape::Ellipse : shape == "roundRect" ? GraphShape::RoundRect : GraphShape::Rect;
+            g->shape = shape == "ellipse"     ? GraphShape::Ellipse
+                       : shape == "roundRect" ? GraphShape::RoundRect
+                                              : GraphShape::Rect;
             g->color = ReadColor(d.value("color", nlohmann::json()), g->color);
             g->cornerRadius = Num(d, "radius", 0);
             g->lineColor = ReadColor(d.value("lineColor", nlohmann::json()), g->lineColor);
@@ -246,7 +251,9 @@ private:
             t->color = ReadColor(d.value("color", nlohmann::json()), t->color);
             std::string a = Str(d, "align", "left"), v = Str(d, "valign", "top");
             t->align = a == "center" ? AlignType::Center : a == "right" ? AlignType::Right : AlignType::Left;
-            t->verticalAlign = v == "middle" ? VertAlignType::Middle : v == "bottom" ? VertAlignType::Bottom : VertAlignType::Top;
+            t->verticalAlign = v == "middle"   ? VertAlignType::Middle
+                               : v == "bottom" ? VertAlignType::Bottom
+                                               : VertAlignType::Top;
             t->outline = Num(d, "outline", 0);
             t->outlineColor = ReadColor(d.value("outlineColor", nlohmann::json()), t->outlineColor);
             t->bold = Bool(d, "bold", false);
@@ -332,9 +339,7 @@ bool UIPackage::HasPackage(std::string_view name) {
 
 // ---- GRoot ----------------------------------------------------------------------------------
 
-GRoot::GRoot(Engine& engine) : mEngine(engine) {
-    Refit();
-}
+GRoot::GRoot(Engine& engine) : mEngine(engine) { Refit(); }
 GRoot::~GRoot() = default;
 
 GRoot& GRoot::Of(Engine& engine) {
@@ -402,7 +407,8 @@ std::shared_ptr<GObject> GRoot::Create(std::string_view package, std::string_vie
 void GRoot::ShowWindow(Window& w) {
     if (w.mShowing || w.mDisposed) return;
     // After every window of lower or equal order.
-    auto pos = std::find_if(mWindows.begin(), mWindows.end(), [&](Window* o) { return o->sortingOrder > w.sortingOrder; });
+    auto pos =
+        std::find_if(mWindows.begin(), mWindows.end(), [&](Window* o) { return o->sortingOrder > w.sortingOrder; });
     mWindows.insert(pos, &w);
     w.mShowing = true;
     if (!w.mInited) {

@@ -15,8 +15,8 @@ public:
         TextureRef texture;  ///< null when the text cannot be rendered
     };
     /// Renders one line. `fontPath` is an asset path ("Fonts/x.ttf") or empty for the default UI font.
-    static Line Render(RenderModule& module, std::string_view text, std::string_view fontPath, int pixelSize,
-                       bool bold, Color color, int outlinePx, Color outlineColor);
+    static Line Render(RenderModule& module, std::string_view text, std::string_view fontPath, int pixelSize, bool bold,
+                       Color color, int outlinePx, Color outlineColor);
     /// Width and height in pixels the text would take.
     static Vec2 Measure(std::string_view text, std::string_view fontPath, int pixelSize, bool bold);
     /// The font file used when a text names none.

@@ -237,8 +237,8 @@ TEST_F(ObjectModel, DestroyingAParentDestroysItsSubtreeAndEmptiesHandles) {
     EXPECT_TRUE(hProbe.Expired());
     EXPECT_EQ(hProbe.Get(), nullptr);
     // Disable for the whole subtree first, then destroy.
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"cupid:OnDisable", "bow:OnDisable", "cupid:OnDestroy",
-                                                 "bow:OnDestroy"}));
+    EXPECT_EQ(gEvents,
+              (std::vector<std::string>{"cupid:OnDisable", "bow:OnDisable", "cupid:OnDestroy", "bow:OnDestroy"}));
     EXPECT_EQ(world().componentCount(), 0u);
 }
 

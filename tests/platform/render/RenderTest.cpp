@@ -56,8 +56,8 @@ TEST_F(Render, CamerasProjectTheWorldToScreenPixels) {
         Vec3 world;
         Vec2 screen;
     };
-    const Case ortho[] = {{{0, 0, 0}, {100, 200}}, {{2.5f, 5, 0}, {200, 400}}, {{-2.5f, -5, 0}, {0, 0}},
-                          {{1, -1, 0}, {140, 160}}};
+    const Case ortho[] = {
+        {{0, 0, 0}, {100, 200}}, {{2.5f, 5, 0}, {200, 400}}, {{-2.5f, -5, 0}, {0, 0}}, {{1, -1, 0}, {140, 160}}};
     for (const auto& c : ortho) {
         Vec3 s = camera->WorldToScreenPoint(c.world);
         EXPECT_NEAR(s.x, c.screen.x, 1e-3f);
@@ -86,11 +86,11 @@ TEST_F(Render, SpritesDrawInSortingOrderWithFlipsAndAlpha) {
     auto* halves = Sprite("Sprites/halves.svg", {0, 3, 0}, {4, 2}, 0);
     Image img = module->Capture();
     ASSERT_EQ(img.width, 200);
-    ExpectColor(img, 5, 5, 255, 255, 255);   // background
-    ExpectColor(img, 100, 200, 255, 0, 0);   // red square at the centre (2 units = 80 px)
+    ExpectColor(img, 5, 5, 255, 255, 255);  // background
+    ExpectColor(img, 100, 200, 255, 0, 0);  // red square at the centre (2 units = 80 px)
     ExpectColor(img, 100, 236, 255, 0, 0);
     ExpectColor(img, 100, 244, 255, 255, 255);
-    ExpectColor(img, 40, 80, 0, 0, 255);     // left half blue (world y = 3 -> screen row 80)
+    ExpectColor(img, 40, 80, 0, 0, 255);  // left half blue (world y = 3 -> screen row 80)
     ExpectColor(img, 160, 80, 0, 255, 0);
 
     halves->flipX = true;  // mirrored: green on the left

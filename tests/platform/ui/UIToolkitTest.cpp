@@ -60,8 +60,11 @@ TEST_F(UIToolkit, RootMatchesWidthOrHeight) {
         int w, h;
         float scale, rootW, rootH;
     };
-    const Case cases[] = {{540, 960, 0.5f, 1080, 1920}, {1080, 1920, 1, 1080, 1920}, {1080, 2400, 1, 1080, 2400},
-                          {1200, 1920, 1, 1200, 1920}, {720, 1600, 2.0f / 3.0f, 1080, 2400}};
+    const Case cases[] = {{540, 960, 0.5f, 1080, 1920},
+                          {1080, 1920, 1, 1080, 1920},
+                          {1080, 2400, 1, 1080, 2400},
+                          {1200, 1920, 1, 1200, 1920},
+                          {720, 1600, 2.0f / 3.0f, 1080, 2400}};
     for (const auto& c : cases) {
         engine->SetScreenSize(c.w, c.h);
         root->SetContentScaleFactor(1080, 1920);
@@ -106,9 +109,9 @@ TEST_F(UIToolkit, PackagesBuildNamedChildrenAndReportProblems) {
     bar->SetValue(500);
     EXPECT_FLOAT_EQ(bar->value(), 100.0f);
 
-    for (auto [pkg, comp, fragment] : {std::tuple{"TestPackage", "Nope", "has no component \"Nope\""},
-                                       std::tuple{"NoPackage", "Panel", "is not added"},
-                                       std::tuple{"TestPackage", "Loop", "nests too deeply"}}) {
+    for (auto [pkg, comp, fragment] :
+         {std::tuple{"TestPackage", "Nope", "has no component \"Nope\""},
+          std::tuple{"NoPackage", "Panel", "is not added"}, std::tuple{"TestPackage", "Loop", "nests too deeply"}}) {
         engine->Log().Clear();
         EXPECT_FALSE(UIPackage::CreateObject(pkg, comp));
         ASSERT_EQ(engine->Log().Lines().size(), 1u);
@@ -220,7 +223,7 @@ TEST_F(UIToolkit, ControllersDriveGearsAndTimelinesPlayOnce) {
     EXPECT_FLOAT_EQ(onA->alpha(), 0.0f);
     for (int i = 0; i < 15; ++i) engine->Frame();  // 0.25 s
     EXPECT_NEAR(onA->alpha(), 0.5f, 0.02f);
-    t0->Play([&] { done += 100; });  // playing: ignored, the first play goes on
+    t0->Play([&] { done += 100; });                // playing: ignored, the first play goes on
     for (int i = 0; i < 30; ++i) engine->Frame();  // 0.75 s
     EXPECT_NEAR(onA->x(), 50.0f, 2.0f);
     EXPECT_EQ(done, 0);

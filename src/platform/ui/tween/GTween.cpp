@@ -59,85 +59,110 @@ double ElasticInOut(double t) {
 
 double EaseInner(EaseType type, double t) {
     switch (type) {
-    case EaseType::Linear: return t;
+        case EaseType::Linear:
+            return t;
 
-    case EaseType::SineIn: return 1.0 - std::cos(t * kHalfPi);
-    case EaseType::SineOut: return std::sin(t * kHalfPi);
-    case EaseType::SineInOut: return -0.5 * (std::cos(kPi * t) - 1.0);
+        case EaseType::SineIn:
+            return 1.0 - std::cos(t * kHalfPi);
+        case EaseType::SineOut:
+            return std::sin(t * kHalfPi);
+        case EaseType::SineInOut:
+            return -0.5 * (std::cos(kPi * t) - 1.0);
 
-    case EaseType::QuadIn: return t * t;
-    case EaseType::QuadOut: return -t * (t - 2.0);
-    case EaseType::QuadInOut:
-        t *= 2.0;
-        if (t < 1.0) return 0.5 * t * t;
-        t -= 1.0;
-        return -0.5 * (t * (t - 2.0) - 1.0);
+        case EaseType::QuadIn:
+            return t * t;
+        case EaseType::QuadOut:
+            return -t * (t - 2.0);
+        case EaseType::QuadInOut:
+            t *= 2.0;
+            if (t < 1.0) return 0.5 * t * t;
+            t -= 1.0;
+            return -0.5 * (t * (t - 2.0) - 1.0);
 
-    case EaseType::CubicIn: return t * t * t;
-    case EaseType::CubicOut: t -= 1.0; return t * t * t + 1.0;
-    case EaseType::CubicInOut:
-        t *= 2.0;
-        if (t < 1.0) return 0.5 * t * t * t;
-        t -= 2.0;
-        return 0.5 * (t * t * t + 2.0);
+        case EaseType::CubicIn:
+            return t * t * t;
+        case EaseType::CubicOut:
+            t -= 1.0;
+            return t * t * t + 1.0;
+        case EaseType::CubicInOut:
+            t *= 2.0;
+            if (t < 1.0) return 0.5 * t * t * t;
+            t -= 2.0;
+            return 0.5 * (t * t * t + 2.0);
 
-    case EaseType::QuartIn: return t * t * t * t;
-    case EaseType::QuartOut: t -= 1.0; return -(t * t * t * t - 1.0);
-    case EaseType::QuartInOut:
-        t *= 2.0;
-        if (t < 1.0) return 0.5 * t * t * t * t;
-        t -= 2.0;
-        return -0.5 * (t * t * t * t - 2.0);
+        case EaseType::QuartIn:
+            return t * t * t * t;
+        case EaseType::QuartOut:
+            t -= 1.0;
+            return -(t * t * t * t - 1.0);
+        case EaseType::QuartInOut:
+            t *= 2.0;
+            if (t < 1.0) return 0.5 * t * t * t * t;
+            t -= 2.0;
+            return -0.5 * (t * t * t * t - 2.0);
 
-    case EaseType::QuintIn: return t * t * t * t * t;
-    case EaseType::QuintOut: t -= 1.0; return t * t * t * t * t + 1.0;
-    case EaseType::QuintInOut:
-        t *= 2.0;
-        if (t < 1.0) return 0.5 * t * t * t * t * t;
-        t -= 2.0;
-        return 0.5 * (t * t * t * t * t + 2.0);
+        case EaseType::QuintIn:
+            return t * t * t * t * t;
+        case EaseType::QuintOut:
+            t -= 1.0;
+            return t * t * t * t * t + 1.0;
+        case EaseType::QuintInOut:
+            t *= 2.0;
+            if (t < 1.0) return 0.5 * t * t * t * t * t;
+            t -= 2.0;
+            return 0.5 * (t * t * t * t * t + 2.0);
 
-    case EaseType::ExpoIn: return std::pow(2.0, 10.0 * (t - 1.0));
-    case EaseType::ExpoOut: return 1.0 - std::pow(2.0, -10.0 * t);
-    case EaseType::ExpoInOut:
-        t *= 2.0;
-        if (t < 1.0) return 0.5 * std::pow(2.0, 10.0 * (t - 1.0));
-        return 0.5 * (2.0 - std::pow(2.0, -10.0 * (t - 1.0)));
+        case EaseType::ExpoIn:
+            return std::pow(2.0, 10.0 * (t - 1.0));
+        case EaseType::ExpoOut:
+            return 1.0 - std::pow(2.0, -10.0 * t);
+        case EaseType::ExpoInOut:
+            t *= 2.0;
+            if (t < 1.0) return 0.5 * std::pow(2.0, 10.0 * (t - 1.0));
+            return 0.5 * (2.0 - std::pow(2.0, -10.0 * (t - 1.0)));
 
-    case EaseType::CircIn: return -(std::sqrt(1.0 - t * t) - 1.0);
-    case EaseType::CircOut: t -= 1.0; return std::sqrt(1.0 - t * t);
-    case EaseType::CircInOut:
-        t *= 2.0;
-        if (t < 1.0) return -0.5 * (std::sqrt(1.0 - t * t) - 1.0);
-        t -= 2.0;
-        return 0.5 * (std::sqrt(1.0 - t * t) + 1.0);
+        case EaseType::CircIn:
+            return -(std::sqrt(1.0 - t * t) - 1.0);
+        case EaseType::CircOut:
+            t -= 1.0;
+            return std::sqrt(1.0 - t * t);
+        case EaseType::CircInOut:
+            t *= 2.0;
+            if (t < 1.0) return -0.5 * (std::sqrt(1.0 - t * t) - 1.0);
+            t -= 2.0;
+            return 0.5 * (std::sqrt(1.0 - t * t) + 1.0);
 
-    case EaseType::ElasticIn: return ElasticIn(t);
-    case EaseType::ElasticOut: return ElasticOut(t);
-    case EaseType::ElasticInOut: return ElasticInOut(t);
+        case EaseType::ElasticIn:
+            return ElasticIn(t);
+        case EaseType::ElasticOut:
+            return ElasticOut(t);
+        case EaseType::ElasticInOut:
+            return ElasticInOut(t);
 
-    case EaseType::BackIn: {
-        const double s = kBackOvershoot;
-        return t * t * ((s + 1.0) * t - s);
-    }
-    case EaseType::BackOut: {
-        const double s = kBackOvershoot;
-        t -= 1.0;
-        return t * t * ((s + 1.0) * t + s) + 1.0;
-    }
-    case EaseType::BackInOut: {
-        const double s = kBackOvershoot * 1.525;
-        t *= 2.0;
-        if (t < 1.0) return 0.5 * (t * t * ((s + 1.0) * t - s));
-        t -= 2.0;
-        return 0.5 * (t * t * ((s + 1.0) * t + s) + 2.0);
-    }
+        case EaseType::BackIn: {
+            const double s = kBackOvershoot;
+            return t * t * ((s + 1.0) * t - s);
+        }
+        case EaseType::BackOut: {
+            const double s = kBackOvershoot;
+            t -= 1.0;
+            return t * t * ((s + 1.0) * t + s) + 1.0;
+        }
+        case EaseType::BackInOut: {
+            const double s = kBackOvershoot * 1.525;
+            t *= 2.0;
+            if (t < 1.0) return 0.5 * (t * t * ((s + 1.0) * t - s));
+            t -= 2.0;
+            return 0.5 * (t * t * ((s + 1.0) * t + s) + 2.0);
+        }
 
-    case EaseType::BounceIn: return BounceIn(t);
-    case EaseType::BounceOut: return BounceOut(t);
-    case EaseType::BounceInOut:
-        if (t < 0.5) return BounceIn(t * 2.0) * 0.5;
-        return BounceOut(t * 2.0 - 1.0) * 0.5 + 0.5;
+        case EaseType::BounceIn:
+            return BounceIn(t);
+        case EaseType::BounceOut:
+            return BounceOut(t);
+        case EaseType::BounceInOut:
+            if (t < 0.5) return BounceIn(t * 2.0) * 0.5;
+            return BounceOut(t * 2.0 - 1.0) * 0.5 + 0.5;
     }
     return t;
 }
@@ -267,8 +292,7 @@ void GTweener::Step(float dt) {
     const double duration = static_cast<double>(mDuration);
     const double moving = mElapsed - static_cast<double>(mDelay);
     float t = 1.0f;
-    if (duration > 0.0 && moving < duration - kTimeEpsilon)
-        t = Clamp01(static_cast<float>(moving / duration));
+    if (duration > 0.0 && moving < duration - kTimeEpsilon) t = Clamp01(static_cast<float>(moving / duration));
     Apply(Ease(mEase, t));
     Invoke(mOnUpdate, *this);
     if (stopped()) return;
@@ -412,9 +436,7 @@ GTweener& GTween::To(float start, float end, float duration) {
     return Tweens().Create(Vec3{start, 0.0f, 0.0f}, Vec3{end, 0.0f, 0.0f}, duration);
 }
 
-GTweener& GTween::To(Vec2 start, Vec2 end, float duration) {
-    return Tweens().Create(Vec3{start}, Vec3{end}, duration);
-}
+GTweener& GTween::To(Vec2 start, Vec2 end, float duration) { return Tweens().Create(Vec3{start}, Vec3{end}, duration); }
 
 GTweener& GTween::To(Vec3 start, Vec3 end, float duration) { return Tweens().Create(start, end, duration); }
 

@@ -24,16 +24,36 @@ namespace engine {
 /// Ease curves as Robert Penner defines them.
 enum class EaseType {
     Linear,
-    SineIn, SineOut, SineInOut,
-    QuadIn, QuadOut, QuadInOut,
-    CubicIn, CubicOut, CubicInOut,
-    QuartIn, QuartOut, QuartInOut,
-    QuintIn, QuintOut, QuintInOut,
-    ExpoIn, ExpoOut, ExpoInOut,
-    CircIn, CircOut, CircInOut,
-    ElasticIn, ElasticOut, ElasticInOut,
-    BackIn, BackOut, BackInOut,
-    BounceIn, BounceOut, BounceInOut,
+    SineIn,
+    SineOut,
+    SineInOut,
+    QuadIn,
+    QuadOut,
+    QuadInOut,
+    CubicIn,
+    CubicOut,
+    CubicInOut,
+    QuartIn,
+    QuartOut,
+    QuartInOut,
+    QuintIn,
+    QuintOut,
+    QuintInOut,
+    ExpoIn,
+    ExpoOut,
+    ExpoInOut,
+    CircIn,
+    CircOut,
+    CircInOut,
+    ElasticIn,
+    ElasticOut,
+    ElasticInOut,
+    BackIn,
+    BackOut,
+    BackInOut,
+    BounceIn,
+    BounceOut,
+    BounceInOut,
 };
 
 /// The eased progress for `t` in [0, 1] (Back overshoot 1.70158, Elastic period 0.3).
@@ -135,7 +155,9 @@ public:
     static bool IsTweening(const Trackable* target) { return IsTweening(static_cast<const void*>(target)); }
     static GTweener* GetTween(const void* target);
     static void Kill(const void* target, bool complete = false);
-    static void Kill(const Trackable* target, bool complete = false) { Kill(static_cast<const void*>(target), complete); }
+    static void Kill(const Trackable* target, bool complete = false) {
+        Kill(static_cast<const void*>(target), complete);
+    }
 };
 
 }  // namespace engine

@@ -32,16 +32,36 @@ struct NamedEase {
 
 constexpr NamedEase kAllEases[] = {
     {EaseType::Linear, "Linear"},
-    {EaseType::SineIn, "SineIn"},         {EaseType::SineOut, "SineOut"},       {EaseType::SineInOut, "SineInOut"},
-    {EaseType::QuadIn, "QuadIn"},         {EaseType::QuadOut, "QuadOut"},       {EaseType::QuadInOut, "QuadInOut"},
-    {EaseType::CubicIn, "CubicIn"},       {EaseType::CubicOut, "CubicOut"},     {EaseType::CubicInOut, "CubicInOut"},
-    {EaseType::QuartIn, "QuartIn"},       {EaseType::QuartOut, "QuartOut"},     {EaseType::QuartInOut, "QuartInOut"},
-    {EaseType::QuintIn, "QuintIn"},       {EaseType::QuintOut, "QuintOut"},     {EaseType::QuintInOut, "QuintInOut"},
-    {EaseType::ExpoIn, "ExpoIn"},         {EaseType::ExpoOut, "ExpoOut"},       {EaseType::ExpoInOut, "ExpoInOut"},
-    {EaseType::CircIn, "CircIn"},         {EaseType::CircOut, "CircOut"},       {EaseType::CircInOut, "CircInOut"},
-    {EaseType::ElasticIn, "ElasticIn"},   {EaseType::ElasticOut, "ElasticOut"}, {EaseType::ElasticInOut, "ElasticInOut"},
-    {EaseType::BackIn, "BackIn"},         {EaseType::BackOut, "BackOut"},       {EaseType::BackInOut, "BackInOut"},
-    {EaseType::BounceIn, "BounceIn"},     {EaseType::BounceOut, "BounceOut"},   {EaseType::BounceInOut, "BounceInOut"},
+    {EaseType::SineIn, "SineIn"},
+    {EaseType::SineOut, "SineOut"},
+    {EaseType::SineInOut, "SineInOut"},
+    {EaseType::QuadIn, "QuadIn"},
+    {EaseType::QuadOut, "QuadOut"},
+    {EaseType::QuadInOut, "QuadInOut"},
+    {EaseType::CubicIn, "CubicIn"},
+    {EaseType::CubicOut, "CubicOut"},
+    {EaseType::CubicInOut, "CubicInOut"},
+    {EaseType::QuartIn, "QuartIn"},
+    {EaseType::QuartOut, "QuartOut"},
+    {EaseType::QuartInOut, "QuartInOut"},
+    {EaseType::QuintIn, "QuintIn"},
+    {EaseType::QuintOut, "QuintOut"},
+    {EaseType::QuintInOut, "QuintInOut"},
+    {EaseType::ExpoIn, "ExpoIn"},
+    {EaseType::ExpoOut, "ExpoOut"},
+    {EaseType::ExpoInOut, "ExpoInOut"},
+    {EaseType::CircIn, "CircIn"},
+    {EaseType::CircOut, "CircOut"},
+    {EaseType::CircInOut, "CircInOut"},
+    {EaseType::ElasticIn, "ElasticIn"},
+    {EaseType::ElasticOut, "ElasticOut"},
+    {EaseType::ElasticInOut, "ElasticInOut"},
+    {EaseType::BackIn, "BackIn"},
+    {EaseType::BackOut, "BackOut"},
+    {EaseType::BackInOut, "BackInOut"},
+    {EaseType::BounceIn, "BounceIn"},
+    {EaseType::BounceOut, "BounceOut"},
+    {EaseType::BounceInOut, "BounceInOut"},
 };
 
 // ---- ease curves ---------------------------------------------------------------
@@ -268,10 +288,11 @@ TEST(TweenManagerTest, DelayThenStartUpdateCompleteInOrder) {
     };
     // Every case steps by 0.25 s, linear ease.
     const Case cases[] = {
-        {"delay and duration", 0.5f, 0.5f,
+        {"delay and duration",
+         0.5f,
+         0.5f,
          {"2:start", "2:update@0.00", "3:update@0.50", "4:update@1.00", "4:complete"}},
-        {"no delay", 0.0f, 0.75f,
-         {"1:start", "1:update@0.33", "2:update@0.67", "3:update@1.00", "3:complete"}},
+        {"no delay", 0.0f, 0.75f, {"1:start", "1:update@0.33", "2:update@0.67", "3:update@1.00", "3:complete"}},
         {"delay ends inside a step", 0.3f, 0.25f, {"2:start", "2:update@0.80", "3:update@1.00", "3:complete"}},
         {"zero duration", 0.0f, 0.0f, {"1:start", "1:update@1.00", "1:complete"}},
         {"zero duration after a delay", 0.6f, 0.0f, {"3:start", "3:update@1.00", "3:complete"}},
@@ -314,10 +335,18 @@ TEST(TweenManagerTest, FinishedTweensAreDroppedAndTheirHandlesEmpty) {
         EXPECT_EQ(tweens.count(), 2u);
 
         switch (c.end) {
-        case End::Completes: tweens.Update(0.5f); break;
-        case End::Killed: tw.Kill(); break;
-        case End::KilledComplete: tw.Kill(true); break;
-        case End::OwnerGone: owner.reset(); break;
+            case End::Completes:
+                tweens.Update(0.5f);
+                break;
+            case End::Killed:
+                tw.Kill();
+                break;
+            case End::KilledComplete:
+                tw.Kill(true);
+                break;
+            case End::OwnerGone:
+                owner.reset();
+                break;
         }
         EXPECT_EQ(tweens.count(), 1u);
         // Not found even before it is dropped (a new owner may reuse the address).
@@ -377,8 +406,11 @@ TEST(TweenManagerTest, KillFromItsOwnHandler) {
         {"in first update, completing", "update", true, {"1:start", "1:update@0.25", "1:update@1.00", "1:complete"}, 1},
         {"in start", "start", false, {"1:start"}, 0},
         {"in start, completing", "start", true, {"1:start", "1:update@1.00", "1:complete"}, 1},
-        {"in complete, completing", "complete", true,
-         {"1:start", "1:update@0.25", "2:update@0.50", "3:update@0.75", "4:update@1.00", "4:complete"}, 1},
+        {"in complete, completing",
+         "complete",
+         true,
+         {"1:start", "1:update@0.25", "2:update@0.50", "3:update@0.75", "4:update@1.00", "4:complete"},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -560,20 +592,22 @@ TEST_F(GTweenTest, RunsOnTheFrameClock) {
     // grows past a tenth of a millisecond. And a delay of exactly 241 frames
     // rounds, as a float, a hair above what 241 frames add up to.
     const Case cases[] = {
-        {0.5f, 0.0f, 30, 30},     {1.0f, 0.0f, 60, 60},      {2.0f, 0.0f, 120, 120}, {0.7f, 0.0f, 42, 42},
-        {0.51f, 0.0f, 31, 31},    {0.0f, 1.0f, 1, 60},       {0.5f, 0.5f, 30, 60},   {0.25f, 2.0f, 15, 135},
+        {0.5f, 0.0f, 30, 30},      {1.0f, 0.0f, 60, 60},
+        {2.0f, 0.0f, 120, 120},    {0.7f, 0.0f, 42, 42},
+        {0.51f, 0.0f, 31, 31},     {0.0f, 1.0f, 1, 60},
+        {0.5f, 0.5f, 30, 60},      {0.25f, 2.0f, 15, 135},
         {30.0f, 0.0f, 1800, 1800}, {241.0f / 60.0f, 0.0f, 241, 241},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "delay " << c.delay << " duration " << c.duration);
         const int base = engine::Time::frameCount();
         int started = -1, completed = -1, completions = 0;
-        GTweener& tw = c.duration == 0.0f ? GTween::DelayedCall(c.delay) : GTween::To(0.0f, 1.0f, c.duration).SetDelay(c.delay);
-        tw.OnStart([&](GTweener&) { started = engine::Time::frameCount() - base; })
-            .OnComplete([&] {
-                completed = engine::Time::frameCount() - base;
-                ++completions;
-            });
+        GTweener& tw =
+            c.duration == 0.0f ? GTween::DelayedCall(c.delay) : GTween::To(0.0f, 1.0f, c.duration).SetDelay(c.delay);
+        tw.OnStart([&](GTweener&) { started = engine::Time::frameCount() - base; }).OnComplete([&] {
+            completed = engine::Time::frameCount() - base;
+            ++completions;
+        });
         Frames(c.completeFrame + 30);
         EXPECT_EQ(started, c.startFrame);
         EXPECT_EQ(completed, c.completeFrame);
@@ -599,10 +633,9 @@ TEST_F(GTweenTest, DestroyedOwnerStopsItsTweenQuietly) {
     engine::GameObject* obj = engine->GetWorld().CreateGameObject("x");
     engine::GameObject* other = engine->GetWorld().CreateGameObject("y");
     int updates = 0, completes = 0, otherCompletes = 0;
-    GTween::To(0.0f, 1.0f, 1.0f)
-        .SetTarget(obj)
-        .OnUpdate([&](GTweener&) { ++updates; })
-        .OnComplete([&] { ++completes; });
+    GTween::To(0.0f, 1.0f, 1.0f).SetTarget(obj).OnUpdate([&](GTweener&) { ++updates; }).OnComplete([&] {
+        ++completes;
+    });
     GTween::To(0.0f, 1.0f, 1.0f).SetTarget(other).OnComplete([&] { ++otherCompletes; });
     Frames(10);
     ASSERT_TRUE(GTween::IsTweening(obj));
