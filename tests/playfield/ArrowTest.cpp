@@ -1,0 +1,125 @@
+// What an arrow does with what it meets: floors, boxes, stones, reflectors, ropes.
+
+#include <gtest/gtest.h>
+
+#include "TestEngine.h"
+#include "flow/GameComponents.h"
+#include "flow/GameReset.h"
+#include "platform/audio/AudioModule.h"
+#include "platform/core/Resources.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/HingeJoint2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "playfield/Arrow.h"
+#include "playfield/Rope.h"
+
+using namespace engine;
+
+namespace {
+
+class Arrows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterGameComponents();
+        ResetGameSingletons();
+        engine = std::make_unique<Engine>(testutil::TestConfig(save.path()));
+        InstallAudio(*engine, false);
+        Physics2D::Install(*engine);
+        level = engine->GetWorld().CreateGameObject("GameLevel");
+    }
+    void TearDown() override {
+        engine.reset();
+        ResetGameSingletons();
+    }
+    GameObject* Place(const char* prefab, Vec3 pos) {
+        GameObject* o = Instantiate(prefab, &level->transform());
+        EXPECT_NE(o, nullptr) << prefab;
+        o->transform().SetPosition(pos);
+        return o;
+    }
+    // Shoots an arrow as the cupid does: from `from`, with `velocity`.
+    Arrow* Shoot(Vec3 from, Vec2 velocity) {
+        GameObject* a = Place("Prefab/jian", from);
+        a->transform().SetRight({velocity.x, velocity.y, 0});
+        a->GetComponent<Rigidbody2D>()->SetMass(1);
+        a->GetComponent<Rigidbody2D>()->SetVelocity(velocity);
+        return a->AddComponent<Arrow>();
+    }
+    void Seconds(double s) {
+        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) engine->Frame();
+    }
+    testutil::TempDir save;
+    std::unique_ptr<Engine> engine;
+    GameObject* level = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Arrows, StickInTheFloorAndStayThere) {
+    Place("Prefab/floor", {3, -1, 0});
+    Arrow* arrow = Shoot({0, 0, 0}, {12, -2});
+    Seconds(1.0);
+    ASSERT_EQ(arrow->state(), Arrow::State::StuckFloor);
+    EXPECT_FALSE(arrow->GetComponent<Rigidbody2D>());
+    EXPECT_FALSE(arrow->GetComponent<Collider2D>());
+    const Vec3 at = arrow->transform().position();
+    Seconds(1.0);
+    EXPECT_EQ(arrow->transform().position(), at);
+}
+
+TEST_F(Arrows, StickInABoxAndNudgeIt) {
+    Place("Prefab/floor", {0, -3, 0});
+    GameObject* box = Place("Prefab/box", {2, 0, 0});
+    box->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+    Arrow* arrow = Shoot({0, 0, 0}, {10, 0});
+    Seconds(0.5);
+    ASSERT_EQ(arrow->state(), Arrow::State::StuckBox);
+    EXPECT_EQ(arrow->gameObject().parentObject(), box);  // rides along with the box
+    EXPECT_GT(box->transform().position().x, 2.0f);      // a tenth of the arrow's speed
+    EXPECT_LT(box->transform().position().x, 2.6f);
+}
+
+TEST_F(Arrows, DropOffStones) {
+    Place("Prefab/stone", {2, 0, 0});
+    Arrow* arrow = Shoot({0, 0, 0}, {10, 0});
+    Seconds(0.3);
+    ASSERT_EQ(arrow->state(), Arrow::State::Dropped);
+    auto* body = arrow->GetComponent<Rigidbody2D>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_FLOAT_EQ(body->mass(), 0.1f);
+    EXPECT_FALSE(arrow->GetComponent<Collider2D>()->isTrigger());
+    const float y = arrow->transform().position().y;
+    Seconds(0.5);
+    EXPECT_LT(arrow->transform().position().y, y - 0.5f);  // falls under gravity
+}
+
+TEST_F(Arrows, BounceOffReflectorsKeepingTheirSpeed) {
+    Place("Prefab/reflector", {3, 0, 0});
+    Arrow* arrow = Shoot({0, 0.5f, 0}, {10, 1});
+    Seconds(0.35);
+    ASSERT_EQ(arrow->state(), Arrow::State::Bounced);
+    const Vec2 v = arrow->GetComponent<Rigidbody2D>()->velocity();
+    EXPECT_LT(v.x, 0.0f);  // mirrored about the wall's normal
+    EXPECT_NEAR(v.Magnitude(), Vec2(10, 1).Magnitude(), 1.5f);
+}
+
+TEST_F(Arrows, CutRopesAndFlyOn) {
+    GameObject* pin = Place("Prefab/pin", {2, 3, 0});
+    GameObject* weight = Place("Prefab/box", {2, 0.5f, 0});
+    GameObject* ropeObj = engine->GetWorld().CreateGameObject("Rope", &level->transform());
+    auto* rope = ropeObj->AddComponent<Rope>();
+    rope->StartPos = pin;
+    rope->EndPos = weight;
+    rope->IsFall = true;
+    Seconds(0.5);
+    ASSERT_EQ(rope->ropes.size(), 9u);  // 2.5 units at 0.3 apart, rounded up
+    const float hanging = weight->transform().position().y;
+    Arrow* arrow = Shoot({0, 1.8f, 0}, {14, 0});
+    Seconds(0.4);
+    EXPECT_EQ(arrow->state(), Arrow::State::Flying);                // through the rope unchanged
+    EXPECT_FALSE(weight->GetComponent<HingeJoint2D>()->enabled());  // IsFall frees the end
+    Seconds(0.6);
+    EXPECT_LT(weight->transform().position().y, hanging - 0.5f);
+}
