@@ -1,0 +1,101 @@
+// Animals: falling in love, walking to the partner, the eye reaction.
+
+#include <gtest/gtest.h>
+
+#include "TestEngine.h"
+#include "flow/EventManager.h"
+#include "flow/GameComponents.h"
+#include "flow/GameControl.h"
+#include "flow/GameReset.h"
+#include "platform/audio/AudioModule.h"
+#include "platform/core/Resources.h"
+#include "platform/core/World.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "playfield/Animal.h"
+#include "playfield/Arrow.h"
+
+using namespace engine;
+
+namespace {
+
+class Animals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterGameComponents();
+        ResetGameSingletons();
+        engine = std::make_unique<Engine>(testutil::TestConfig(save.path()));
+        InstallAudio(*engine, false);
+        Physics2D::Install(*engine);
+        level = engine->GetWorld().CreateGameObject("GameLevel");
+        GameObject* floor = Instantiate("Prefab/floor", &level->transform());
+        floor->transform().SetPosition({0, -4.3f, 0});
+        floor->transform().SetLocalScale({2.7f, 1, 1});
+    }
+    void TearDown() override {
+        engine.reset();
+        ResetGameSingletons();
+    }
+    Animal* Place(const char* prefab, float x) {
+        GameObject* o = Instantiate(prefab, &level->transform());
+        o->transform().SetPosition({x, -3.05f, 0});
+        return o->GetComponent<Animal>();
+    }
+    void Shoot(Vec3 from, Vec2 v) {
+        GameObject* a = Instantiate("Prefab/jian", &level->transform());
+        a->transform().SetPosition(from);
+        a->transform().SetRight({v.x, v.y, 0});
+        a->GetComponent<Rigidbody2D>()->SetVelocity(v);
+        a->AddComponent<Arrow>();
+    }
+    void Seconds(double s) {
+        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) engine->Frame();
+    }
+    testutil::TempDir save;
+    std::unique_ptr<Engine> engine;
+    GameObject* level = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Animals, OneArrowThroughTwoPairsThemAndTheyMeet) {
+    Animal* man = Place("Prefab/White_m", 0.5f);
+    Animal* woman = Place("Prefab/White_w", 3.0f);
+    Seconds(0.1);
+    Shoot({-3, -2.9f, 0}, {16, 0.5f});
+    Seconds(0.6);
+    EXPECT_EQ(man->state, AnimalState::Match);
+    EXPECT_EQ(woman->state, AnimalState::Match);
+    EXPECT_EQ(man->matchTrans(), &woman->transform());
+    EXPECT_EQ(man->moveDir(), 1);    // toward the partner on the right
+    EXPECT_EQ(woman->moveDir(), 0);  // and she walks left
+    EXPECT_EQ(GameControl::Instance().StayMatchTrans(), nullptr);
+    Seconds(2.0);
+    EXPECT_EQ(man->state, AnimalState::MatchEnd);
+    EXPECT_EQ(woman->state, AnimalState::MatchEnd);
+    EXPECT_EQ(GameControl::Instance().matchNum(), 2);  // both report the meeting
+    EXPECT_EQ(GameControl::Instance().pendingDelayCalls(), 1u);
+    Seconds(0.3);
+    EXPECT_FALSE(man->GetComponent<Rigidbody2D>());  // its body goes 0.2 s after the meeting
+}
+
+TEST_F(Animals, TheFirstHitWaitsAndTheWhiteEyeSparesTheMatched) {
+    Animal* first = Place("Prefab/Pig", 0.5f);
+    Animal* loner = Place("Prefab/Sheep", 3.5f);
+    Seconds(0.1);
+    Shoot({-2, -1.5f, 0}, {10, -4});  // down into the pig, then the floor
+    Seconds(0.5);
+    ASSERT_EQ(first->state, AnimalState::Shoot);
+    EXPECT_EQ(GameControl::Instance().StayMatchTrans(), &first->transform());
+    EXPECT_EQ(loner->state, AnimalState::Normal);
+
+    // The level's target reached: everyone not met rolls the eyes for two seconds.
+    EventManager::Instace().EmitEvent(EventKey::WhiteEye, EventParam{});
+    EXPECT_EQ(first->state, AnimalState::Eye);
+    EXPECT_EQ(loner->state, AnimalState::Eye);
+    EXPECT_TRUE(first->Eye->activeSelf());
+    EXPECT_FALSE(first->Heart->activeSelf());
+    Seconds(2.1);
+    EXPECT_EQ(first->state, AnimalState::Normal);
+    EXPECT_FALSE(first->Eye->activeSelf());
+}
