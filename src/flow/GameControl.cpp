@@ -252,8 +252,12 @@ int GameControl::GetStage() const { return LocalData::Instance().Level() / 10 + 
 
 AssetbundleResource GameControl::GetBabyList() const { return LocalData::Instance().ReadBabyList(); }
 
+// The stage whose entry the collection uses: a saved level below 1 (only a
+// hand-edited or damaged save has one) counts as the first stage.
+static std::size_t StageEntry(int stage) { return static_cast<std::size_t>(stage < 1 ? 1 : stage); }
+
 void GameControl::EnsureStages(AssetbundleResource& record) {
-    const std::size_t s = static_cast<std::size_t>(GetStage());
+    const std::size_t s = StageEntry(GetStage());
     bool added = false;
     while (record.stageBabyFiles.size() < s) {
         record.stageBabyFiles.emplace_back();
@@ -265,13 +269,13 @@ void GameControl::EnsureStages(AssetbundleResource& record) {
 bool GameControl::CheckHasBabyId(const std::string& id) {
     AssetbundleResource record = GetBabyList();
     EnsureStages(record);
-    const auto& ids = record.stageBabyFiles[static_cast<std::size_t>(GetStage()) - 1].babyId;
+    const auto& ids = record.stageBabyFiles[StageEntry(GetStage()) - 1].babyId;
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 void GameControl::AddBabyId(const std::string& id) {
     AssetbundleResource record = GetBabyList();
     EnsureStages(record);
-    record.stageBabyFiles[static_cast<std::size_t>(GetStage()) - 1].babyId.push_back(id);
+    record.stageBabyFiles[StageEntry(GetStage()) - 1].babyId.push_back(id);
     LocalData::Instance().WriteBabyList(record);
 }

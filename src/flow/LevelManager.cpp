@@ -1,5 +1,7 @@
 #include "flow/LevelManager.h"
 
+#include <limits>
+
 #include "data/Constants.h"
 #include "data/LocalData.h"
 #include "platform/core/Engine.h"
@@ -75,7 +77,7 @@ void LevelManager::LevelComp() {
 void LevelManager::LevelPass() {
     LevelComp();
     LocalData& data = LocalData::Instance();
-    if (data.Level() == mCurLevel) data.SetLevel(data.Level() + 1);
+    if (data.Level() == mCurLevel && data.Level() < std::numeric_limits<int>::max()) data.SetLevel(data.Level() + 1);
     FguiManager::Instance().OpenWnd<SucWnd>(FGUIPkgName::EndPkg, FGUIWndName::WinUI, WndLayer::Midle);
 }
 

@@ -169,6 +169,21 @@ TEST_F(PlayControl, StagesAndTheCollectionRecord) {
               R"({"stageBabyFiles":[{"babyId":["13"]},{"babyId":[]},{"babyId":["13"]}]})");
 }
 
+TEST_F(PlayControl, ADamagedSavedLevelIsPlayableAndRecordsBabies) {
+    Start();
+    GameControl& gc = GameControl::Instance();
+    for (int saved : {0, -25, -1000000}) {
+        LocalData::Instance().SetLevel(saved);
+        LocalData::Instance().SetBabyList("");
+        gc.LevelStart();  // no row for it: level 1 is played, with one log line
+        EXPECT_EQ(LevelManager::Instance().curLevelId(), "1");
+        EXPECT_FALSE(gc.CheckHasBabyId("13"));
+        gc.AddBabyId("13");
+        EXPECT_TRUE(gc.CheckHasBabyId("13"));
+        EXPECT_EQ(LocalData::Instance().BabyList(), R"({"stageBabyFiles":[{"babyId":["13"]}]})");
+    }
+}
+
 TEST_F(PlayControl, LevelNumbersWrapOntoTheTable) {
     Start();
     struct Case {
