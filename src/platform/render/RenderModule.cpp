@@ -245,8 +245,10 @@ void RenderModule::DrawTriangles(const Texture* texture, const DrawVertex* v, in
         verts[static_cast<std::size_t>(i)] = {
             {v[i].position.x, v[i].position.y}, ToSdl(v[i].color), {v[i].uv.x, v[i].uv.y}};
     }
-    SDL_RenderGeometry(R(mRenderer), texture ? static_cast<SDL_Texture*>(texture->native()) : nullptr, verts.data(),
-                       count, nullptr, 0);
+    SDL_Texture* t = texture ? static_cast<SDL_Texture*>(texture->native()) : nullptr;
+    if (t && mOpaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(R(mRenderer), t, verts.data(), count, nullptr, 0);
+    if (t && mOpaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
 }
 
 void RenderModule::DrawQuad(const Texture* texture, const Vec2 c[4], Color color, Vec2 uvMin, Vec2 uvMax) {

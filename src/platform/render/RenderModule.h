@@ -104,6 +104,8 @@ public:
     void DrawTriangles(const Texture* texture, const DrawVertex* vertices, int count);
     /// A textured quad from four corners (top-left, top-right, bottom-right, bottom-left of the texture).
     void DrawQuad(const Texture* texture, const Vec2 corners[4], Color color, Vec2 uvMin = {0, 0}, Vec2 uvMax = {1, 1});
+    /// Draws opaque pictures (backgrounds) without blending, which the software renderer does much faster.
+    void SetOpaque(bool opaque) { mOpaque = opaque; }
     void FillRect(float x, float y, float w, float h, Color color);
     /// A filled convex polygon.
     void FillConvex(const Vec2* points, int count, Color color);
@@ -150,6 +152,7 @@ private:
     std::vector<Renderer*> mSortScratch;
     std::vector<Camera*> mCameraScratch;
     std::vector<DrawVertex> mScratch;
+    bool mOpaque = false;
 };
 
 }  // namespace engine

@@ -80,6 +80,7 @@ void MeshRenderer::Draw(RenderModule& module, const Camera& camera) {
         return v;
     };
     const float u0 = off.x, v0 = off.y;
+    module.SetOpaque(opaque && color.a >= 1.0f);
     const std::vector<float> us = cuts(u0, tx), vs = cuts(v0, ty);
     for (std::size_t i = 0; i + 1 < us.size(); ++i) {
         for (std::size_t j = 0; j + 1 < vs.size(); ++j) {
@@ -97,6 +98,7 @@ void MeshRenderer::Draw(RenderModule& module, const Camera& camera) {
             module.DrawQuad(tex.get(), q, color, {tua, 1.0f - tvb}, {tub, 1.0f - tva});
         }
     }
+    module.SetOpaque(false);
 }
 
 void RegisterRenderComponents() {
