@@ -12,19 +12,7 @@
 
 namespace engine {
 
-namespace {
-b2BodyType ToB2(RigidbodyType2D t) {
-    switch (t) {
-        case RigidbodyType2D::Kinematic:
-            return b2_kinematicBody;
-        case RigidbodyType2D::Static:
-            return b2_staticBody;
-        case RigidbodyType2D::Dynamic:
-            break;
-    }
-    return b2_dynamicBody;
-}
-}  // namespace
+using detail::ToB2;
 
 Rigidbody2D::~Rigidbody2D() {
     if (mPhysics) mPhysics->Unregister(*this);

@@ -23,6 +23,8 @@
 
 namespace engine {
 
+enum class RigidbodyType2D;
+
 class Collider2D;
 class Component;
 class GameObject;
@@ -31,6 +33,9 @@ class Rigidbody2D;
 class Transform;
 
 namespace detail {
+
+/// Box2D's body type for ours.
+b2BodyType ToB2(RigidbodyType2D type);
 
 /// A 2D affine placement: (x, y) -> (a x + c y + tx, b x + d y + ty).
 struct Placement {
