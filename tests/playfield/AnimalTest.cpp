@@ -1,59 +1,22 @@
 // Animals: falling in love, walking to the partner, the eye reaction.
 
-#include <gtest/gtest.h>
-
-#include "TestEngine.h"
 #include "flow/EventManager.h"
-#include "flow/GameComponents.h"
 #include "flow/GameControl.h"
-#include "flow/GameReset.h"
-#include "platform/audio/AudioModule.h"
-#include "platform/core/Resources.h"
-#include "platform/core/World.h"
-#include "platform/physics/Physics2D.h"
-#include "platform/physics/Rigidbody2D.h"
 #include "playfield/Animal.h"
-#include "playfield/Arrow.h"
+#include "playfield/PlayfieldTest.h"
 
 using namespace engine;
 
 namespace {
 
-class Animals : public ::testing::Test {
+class Animals : public testutil::PlayfieldTest {
 protected:
     void SetUp() override {
-        RegisterGameComponents();
-        ResetGameSingletons();
-        engine = std::make_unique<Engine>(testutil::TestConfig(save.path()));
-        InstallAudio(*engine, false);
-        Physics2D::Install(*engine);
-        level = engine->GetWorld().CreateGameObject("GameLevel");
-        GameObject* floor = Instantiate("Prefab/floor", &level->transform());
-        floor->transform().SetPosition({0, -4.3f, 0});
+        PlayfieldTest::SetUp();
+        GameObject* floor = PlaceAt("Prefab/floor", {0, -4.3f, 0});
         floor->transform().SetLocalScale({2.7f, 1, 1});
     }
-    void TearDown() override {
-        engine.reset();
-        ResetGameSingletons();
-    }
-    Animal* Place(const char* prefab, float x) {
-        GameObject* o = Instantiate(prefab, &level->transform());
-        o->transform().SetPosition({x, -3.05f, 0});
-        return o->GetComponent<Animal>();
-    }
-    void Shoot(Vec3 from, Vec2 v) {
-        GameObject* a = Instantiate("Prefab/jian", &level->transform());
-        a->transform().SetPosition(from);
-        a->transform().SetRight({v.x, v.y, 0});
-        a->GetComponent<Rigidbody2D>()->SetVelocity(v);
-        a->AddComponent<Arrow>();
-    }
-    void Seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) engine->Frame();
-    }
-    testutil::TempDir save;
-    std::unique_ptr<Engine> engine;
-    GameObject* level = nullptr;
+    Animal* Place(const char* prefab, float x) { return PlaceAt(prefab, {x, -3.05f, 0})->GetComponent<Animal>(); }
 };
 
 }  // namespace

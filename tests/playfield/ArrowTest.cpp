@@ -1,58 +1,17 @@
 // What an arrow does with what it meets: floors, boxes, stones, reflectors, ropes.
 
-#include <gtest/gtest.h>
-
-#include "TestEngine.h"
-#include "flow/GameComponents.h"
-#include "flow/GameReset.h"
-#include "platform/audio/AudioModule.h"
-#include "platform/core/Resources.h"
-#include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/HingeJoint2D.h"
-#include "platform/physics/Physics2D.h"
-#include "platform/physics/Rigidbody2D.h"
-#include "playfield/Arrow.h"
+#include "playfield/PlayfieldTest.h"
 #include "playfield/Rope.h"
 
 using namespace engine;
 
 namespace {
 
-class Arrows : public ::testing::Test {
+class Arrows : public testutil::PlayfieldTest {
 protected:
-    void SetUp() override {
-        RegisterGameComponents();
-        ResetGameSingletons();
-        engine = std::make_unique<Engine>(testutil::TestConfig(save.path()));
-        InstallAudio(*engine, false);
-        Physics2D::Install(*engine);
-        level = engine->GetWorld().CreateGameObject("GameLevel");
-    }
-    void TearDown() override {
-        engine.reset();
-        ResetGameSingletons();
-    }
-    GameObject* Place(const char* prefab, Vec3 pos) {
-        GameObject* o = Instantiate(prefab, &level->transform());
-        EXPECT_NE(o, nullptr) << prefab;
-        o->transform().SetPosition(pos);
-        return o;
-    }
-    // Shoots an arrow as the cupid does: from `from`, with `velocity`.
-    Arrow* Shoot(Vec3 from, Vec2 velocity) {
-        GameObject* a = Place("Prefab/jian", from);
-        a->transform().SetRight({velocity.x, velocity.y, 0});
-        a->GetComponent<Rigidbody2D>()->SetMass(1);
-        a->GetComponent<Rigidbody2D>()->SetVelocity(velocity);
-        return a->AddComponent<Arrow>();
-    }
-    void Seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) engine->Frame();
-    }
-    testutil::TempDir save;
-    std::unique_ptr<Engine> engine;
-    GameObject* level = nullptr;
+    GameObject* Place(const char* prefab, Vec3 pos) { return PlaceAt(prefab, pos); }
 };
 
 }  // namespace
