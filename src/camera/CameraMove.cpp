@@ -1,6 +1,5 @@
 #include "camera/CameraMove.h"
 
-#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
@@ -145,43 +144,4 @@ void CameraMove::LookRotation() {
         if (pivot) pivot->SetLocalRotation(targetRot);
         transform().SetLocalRotation(cameraRot);
     }
-}
-
-// ---- CameraAdaptation ------------------------------------------------------------------
-
-void CameraAdaptation::Start() {
-    factWidth = static_cast<float>(Camera::ScreenWidth());
-    factHeight = static_cast<float>(Camera::ScreenHeight());
-    factOrthoSize = initOrthoSize * (initWidth / initHeight) / (factWidth / factHeight);
-    if (Camera* cam = GetComponent<Camera>()) {
-        if (isOrthographic)
-            cam->orthographicSize = factOrthoSize;
-        else
-            cam->fieldOfView = factOrthoSize;
-    }
-}
-
-float CameraAdaptation::GetSizeRate() {
-    factWidth = static_cast<float>(Camera::ScreenWidth());
-    factHeight = static_cast<float>(Camera::ScreenHeight());
-    return (initWidth / initHeight) / (factWidth / factHeight);
-}
-
-void RegisterCameraComponents() {
-    auto& reg = ComponentRegistry::Global();
-    reg.Register<CameraMove>("CameraMove")
-        .Field("LT", &CameraMove::LT)
-        .Field("RB", &CameraMove::RB)
-        .Field("XSensitivity", &CameraMove::XSensitivity)
-        .Field("YSensitivity", &CameraMove::YSensitivity)
-        .Field("smooth", &CameraMove::smooth)
-        .Field("smoothTime", &CameraMove::smoothTime)
-        .Field("mUDSpeed", &CameraMove::mUDSpeed)
-        .Field("mLRSpeed", &CameraMove::mLRSpeed);
-    reg.Register<CameraAdaptation>("CameraAdaptation")
-        .Field("isOrthographic", &CameraAdaptation::isOrthographic)
-        .Field("initOrthoSize", &CameraAdaptation::initOrthoSize)
-        .Field("initWidth", &CameraAdaptation::initWidth)
-        .Field("initHeight", &CameraAdaptation::initHeight);
-    reg.Register<CMCamCtr>("CMCamCtr");
 }

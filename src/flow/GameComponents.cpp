@@ -1,6 +1,6 @@
 #include "flow/GameComponents.h"
 
-#include "camera/CameraMove.h"
+#include "camera/CameraComponents.h"
 #include "flow/DontDestroy.h"
 #include "flow/GameSceneEntry.h"
 #include "platform/core/ComponentRegistry.h"

@@ -4,8 +4,31 @@
 #include "playfield/Animal.h"
 #include "playfield/Arrow.h"
 #include "playfield/Cupid.h"
+#include "playfield/Jiedian.h"
+#include "playfield/MTrigger.h"
 #include "playfield/Rope.h"
 #include "playfield/SandboxLauncher.h"
+#include "playfield/Seesaw.h"
+#include "playfield/SetMatOffset.h"
+
+namespace {
+
+void RegisterPropComponents() {
+    auto& reg = engine::ComponentRegistry::Global();
+    reg.Register<Rope>("Rope")
+        .Field("StartPos", &Rope::StartPos)
+        .Field("EndPos", &Rope::EndPos)
+        .Field("IsTrigger", &Rope::IsTrigger)
+        .Field("IsFall", &Rope::IsFall)
+        .Field("IsKinematic", &Rope::IsKinematic)
+        .Field("Rate", &Rope::Rate);
+    reg.Register<Seesaw>("Seesaw").Field("target", &Seesaw::target).Field("direction", &Seesaw::direction);
+    reg.Register<MTrigger>("MTrigger").Field("Triggers", &MTrigger::Triggers);
+    reg.Register<SetMatOffset>("SetMatOffset").Field("time", &SetMatOffset::time);
+    reg.Register<Jiedian>("Jiedian");
+}
+
+}  // namespace
 
 void RegisterPlayfieldComponents() {
     auto& reg = engine::ComponentRegistry::Global();

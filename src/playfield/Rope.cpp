@@ -14,21 +14,11 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SpriteRenderer.h"
 
+#include "playfield/PropSupport.h"
+
 using namespace engine;
-
-namespace {
-Rigidbody2D* BodyOf(const Handle<GameObject>& o) { return o ? o->GetComponent<Rigidbody2D>() : nullptr; }
-
-// The animation player of an object, found by its registered name so props need no animation header.
-Component* AnimatorOf(GameObject* o) {
-    if (!o) return nullptr;
-    for (const auto& c : o->components())
-        if (c->typeName() == "Animator") return c.get();
-    return nullptr;
-}
-}  // namespace
-
-// ---- Rope ----------------------------------------------------------------------------
+using prop::AnimatorOf;
+using prop::BodyOf;
 
 void Rope::Start() {
     if (StartPos) transform().SetPosition(StartPos->transform().position());
@@ -89,60 +79,4 @@ void Rope::OncollisionRope(Transform& rope) {
             if (IsFall) joint->SetEnabled(false);
         }
     }
-}
-
-// ---- Seesaw ----------------------------------------------------------------------------
-
-void Seesaw::Start() { mRig = GetComponent<Rigidbody2D>(); }
-
-void Seesaw::OnCollisionEnter2D(Collision2D& collision) {
-    if (!collision.gameObject || collision.gameObject->layer() != LayerMask::NameToLayer("Stone") || mIsTrigger) return;
-    if (Component* anim = AnimatorOf(target.Get())) anim->SetEnabled(false);
-    mIsTrigger = true;
-    StartCoroutine(SetVelocity());
-}
-
-Routine Seesaw::SetVelocity() {
-    co_await WaitForSeconds{0.1f};
-    if (auto* body = BodyOf(target)) body->SetVelocity({direction.x, direction.y});
-    co_await WaitForSeconds{1.0f};
-    if (Component* anim = AnimatorOf(target.Get())) anim->SetEnabled(true);
-}
-
-// ---- MTrigger, SetMatOffset, Jiedian ----------------------------------------------------------
-
-void MTrigger::OnTriggerEnter2D(Collider2D& other) {
-    if (other.gameObject().layer() != LayerMask::NameToLayer("Arrow")) return;
-    for (auto& t : Triggers)
-        if (auto* body = BodyOf(t)) body->SetBodyType(RigidbodyType2D::Dynamic);
-}
-
-void SetMatOffset::Start() {
-    if (auto* mesh = GetComponent<MeshRenderer>()) mat = &mesh->material();
-}
-
-void SetMatOffset::Update() {
-    if (!mat) return;
-    const float step = Time::deltaTime() * time;
-    mat->SetTextureOffset("_MainTex", mat->GetTextureOffset("_MainTex") + Vec2{step, step});
-}
-
-void Jiedian::OnTriggerEnter2D(Collider2D& other) {
-    // Knots only tell arrows apart; they do nothing with them.
-    [[maybe_unused]] bool arrow = other.gameObject().layer() == LayerMask::NameToLayer("Arrow");
-}
-
-void RegisterPropComponents() {
-    auto& reg = ComponentRegistry::Global();
-    reg.Register<Rope>("Rope")
-        .Field("StartPos", &Rope::StartPos)
-        .Field("EndPos", &Rope::EndPos)
-        .Field("IsTrigger", &Rope::IsTrigger)
-        .Field("IsFall", &Rope::IsFall)
-        .Field("IsKinematic", &Rope::IsKinematic)
-        .Field("Rate", &Rope::Rate);
-    reg.Register<Seesaw>("Seesaw").Field("target", &Seesaw::target).Field("direction", &Seesaw::direction);
-    reg.Register<MTrigger>("MTrigger").Field("Triggers", &MTrigger::Triggers);
-    reg.Register<SetMatOffset>("SetMatOffset").Field("time", &SetMatOffset::time);
-    reg.Register<Jiedian>("Jiedian");
 }

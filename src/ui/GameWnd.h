@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "flow/EventParam.h"
+#include "platform/ui/GButton.h"
+#include "platform/ui/GList.h"
+#include "platform/ui/GTextField.h"
 #include "ui/UIBase.h"
 
 class GameWnd : public UIBase {

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/ui/GComponent.h"
+#include "platform/ui/GProgressBar.h"
+#include "platform/ui/GTextField.h"
 #include "platform/ui/tween/GTween.h"
 #include "ui/FguiManager.h"
 

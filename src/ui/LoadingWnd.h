@@ -3,6 +3,8 @@
 // after it is shown, then disposes itself. Registered (and disposed) under
 // the window name "LoadingUI"; opening it again builds it anew.
 
+#include "platform/ui/GProgressBar.h"
+#include "platform/ui/GTextField.h"
 #include "ui/UIBase.h"
 
 class LoadingWnd : public UIBase {

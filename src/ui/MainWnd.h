@@ -1,6 +1,8 @@
 #pragma once
 // The start screen: money, stage, settings; a tap anywhere on the background starts the level.
 
+#include "platform/ui/GButton.h"
+#include "platform/ui/GTextField.h"
 #include "ui/UIBase.h"
 
 class MainWnd : public UIBase {

@@ -1,6 +1,7 @@
 #pragma once
 // The settings pop-up: sound switch, aiming direction, home, privacy, close.
 
+#include "platform/ui/GButton.h"
 #include "ui/UIBase.h"
 
 class SettingWnd : public UIBase {

@@ -15,10 +15,6 @@
 
 using namespace engine;
 
-namespace {
-GComponent* Panel(const Handle<GComponent>& animCom) { return animCom.Get(); }
-}  // namespace
-
 void SucWnd::OnInit() {
     AnimType = 2;
     UIBase::OnInit();
@@ -26,7 +22,7 @@ void SucWnd::OnInit() {
 }
 
 void SucWnd::BindSome() {
-    GComponent* panel = Panel(AnimCom);
+    GComponent* panel = AnimCom.Get();
     if (!panel) return;
     if (GObject* o = panel->GetChild("n2")) nextBtn = o->asButton();
     if (GObject* o = panel->GetChild("n7")) retryBtn = o->asButton();
@@ -68,48 +64,3 @@ void SucWnd::Leave(bool next) {
 
 void SucWnd::OnClickNextBtn() { Leave(true); }
 void SucWnd::OnClickRetryBtn() { Leave(false); }
-
-// ---- FailWnd ------------------------------------------------------------------------
-
-void FailWnd::OnInit() {
-    AnimType = 2;
-    UIBase::OnInit();
-    BindSome();
-}
-
-void FailWnd::BindSome() {
-    GComponent* panel = Panel(AnimCom);
-    if (!panel) return;
-    if (GObject* o = panel->GetChild("n7")) restartBtn = o->asButton();
-    if (GObject* o = panel->GetChild("n4")) goOnBtn = o->asButton();
-    if (GObject* n0 = panel->GetChild("n0"); n0 && n0->asCom())
-        if (GObject* n3 = n0->asCom()->GetChild("n3")) moneyTxt = n3->asTextField();
-    if (restartBtn) restartBtn->onClick.Add([this](UIEvent&) { OnClickRestartBtn(); });
-    if (goOnBtn) goOnBtn->onClick.Add([this](UIEvent&) { OnClickGoOnBtn(); });
-}
-
-void FailWnd::DoShowAnimation() {
-    UIBase::DoShowAnimation();
-    ShowUI();
-}
-
-void FailWnd::ShowUI() {
-    MusicManager::Instance().PlaySound("lose1");
-    if (FguiManager::Instance().WndIsShowing(FGUIWndName::GuideUI))
-        FguiManager::Instance().CloseWnd(FGUIWndName::GuideUI);
-    if (LocalData::Instance().Virabe() == 0) Sdk::Haptics().Play(HapticPattern::Failure);
-    if (moneyTxt) moneyTxt->SetText(std::to_string(LocalData::Instance().Money()));
-}
-
-void FailWnd::OnClickRestartBtn() {
-    MusicManager::Instance().PlaySound(Audio::Button);
-    FguiManager::Instance().CloseWnd("FailUI");
-    LevelManager::Instance().ResetLevelData();
-    LevelManager::Instance().EnterLevel();
-}
-
-void FailWnd::OnClickGoOnBtn() {
-    MusicManager::Instance().PlaySound(Audio::Button);
-    FguiManager::Instance().CloseWnd("FailUI");
-    LevelManager::Instance().EnterLevel();
-}

@@ -1,8 +1,10 @@
 #pragma once
-// The windows that end a level: success (next or retry, then an interstitial)
-// and fail (restart or continue; nothing in play opens it).
+// The window that ends a passed level: next or retry, then an interstitial.
 
 #include "platform/core/Handle.h"
+#include "platform/ui/GButton.h"
+#include "platform/ui/GList.h"
+#include "platform/ui/GTextField.h"
 #include "ui/UIBase.h"
 
 namespace engine {
@@ -29,24 +31,4 @@ protected:
 private:
     void BindSome();
     void Leave(bool next);
-};
-
-class FailWnd : public UIBase {
-public:
-    engine::GButton* restartBtn = nullptr;
-    engine::GButton* goOnBtn = nullptr;
-    engine::GTextField* moneyTxt = nullptr;
-
-    void ShowUI();
-    void OnClickRestartBtn();
-    void OnClickGoOnBtn();
-    void ShowNative(const std::string&) {}
-    void RemoveNative() {}
-
-protected:
-    void OnInit() override;
-    void DoShowAnimation() override;
-
-private:
-    void BindSome();
 };

@@ -4,6 +4,7 @@
 #include "flow/EventManager.h"
 #include "platform/ui/GComponent.h"
 #include "platform/ui/GRoot.h"
+#include "platform/ui/GTextField.h"
 
 using engine::GComponent;
 

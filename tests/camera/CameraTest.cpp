@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TestEngine.h"
+#include "camera/CMCamCtr.h"
+#include "camera/CameraAdaptation.h"
 #include "camera/CameraMove.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"

@@ -12,6 +12,7 @@
 #include "data/Constants.h"
 #include "platform/render/RenderModule.h"
 #include "platform/ui/GComponent.h"
+#include "platform/ui/GGraph.h"
 #include "platform/ui/tween/GTween.h"
 #include "ui/GuideWnd.h"
 #include "ui/LoadingWnd.h"

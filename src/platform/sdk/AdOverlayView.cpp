@@ -1,7 +1,10 @@
 #include "platform/sdk/AdOverlayView.h"
 
 #include "platform/sdk/Sdk.h"
+#include "platform/ui/GButton.h"
+#include "platform/ui/GGraph.h"
 #include "platform/ui/GRoot.h"
+#include "platform/ui/GTextField.h"
 
 namespace engine {
 

@@ -8,6 +8,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/sdk/AdOverlay.h"
+#include "platform/ui/GTextField.h"
 
 namespace engine {
 

@@ -8,6 +8,7 @@
 #include "platform/sdk/AdMediation.h"
 #include "platform/sdk/AdOverlayView.h"
 #include "platform/sdk/Sdk.h"
+#include "platform/ui/GGraph.h"
 #include "platform/ui/GRoot.h"
 
 using namespace engine;

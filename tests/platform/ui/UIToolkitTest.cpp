@@ -4,7 +4,11 @@
 
 #include "TestEngine.h"
 #include "platform/render/RenderModule.h"
+#include "platform/ui/GButton.h"
+#include "platform/ui/GList.h"
+#include "platform/ui/GProgressBar.h"
 #include "platform/ui/GRoot.h"
+#include "platform/ui/GTextField.h"
 
 using namespace engine;
 

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the camera behaviours.
+void RegisterCameraComponents();

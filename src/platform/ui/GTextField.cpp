@@ -1,0 +1,63 @@
+#include "platform/ui/GTextField.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Debug.h"
+#include "platform/render/RenderModule.h"
+#include "platform/ui/GRoot.h"
+#include "platform/ui/UIText.h"
+
+namespace engine {
+
+void GTextField::SetText(std::string t) {
+    mText = std::move(t);
+    mTemplate = mText;
+}
+
+GTextField& GTextField::SetVar(std::string_view n, std::string_view value) {
+    mVars[std::string(n)] = std::string(value);
+    return *this;
+}
+
+void GTextField::FlushVars() {
+    std::string out;
+    const std::string& t = mTemplate;
+    for (std::size_t i = 0; i < t.size();) {
+        if (t[i] == '{') {
+            std::size_t close = t.find('}', i);
+            if (close != std::string::npos) {
+                std::string_view key(t.data() + i + 1, close - i - 1);
+                auto it = mVars.find(key);
+                if (it != mVars.end()) {
+                    out += it->second;
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        out += t[i++];
+    }
+    mText = std::move(out);
+}
+
+void GTextField::DrawSelf(RenderModule& module, const UIDrawState& s) {
+    if (mText.empty()) return;
+    const float scale = std::hypot(s.a, s.b);
+    const int px = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
+    const int outlinePx = outline > 0 ? std::max(1, static_cast<int>(std::lround(outline * scale))) : 0;
+    UIText::Line line = UIText::Render(module, mText, font, px, bold, color, outlinePx, outlineColor);
+    if (!line.texture) return;
+    // Place the rendered text inside the field by its alignment (in field units).
+    const float tw = static_cast<float>(line.texture->width()) / scale;
+    const float th = static_cast<float>(line.texture->height()) / scale;
+    float ox = 0, oy = 0;
+    if (align == AlignType::Center) ox = (mWidth - tw) * 0.5f;
+    if (align == AlignType::Right) ox = mWidth - tw;
+    if (verticalAlign == VertAlignType::Middle) oy = (mHeight - th) * 0.5f;
+    if (verticalAlign == VertAlignType::Bottom) oy = mHeight - th;
+    Vec2 c[4] = {s.Apply({ox, oy}), s.Apply({ox + tw, oy}), s.Apply({ox + tw, oy + th}), s.Apply({ox, oy + th})};
+    module.DrawQuad(line.texture.get(), c, {1, 1, 1, s.alpha});
+}
+
+}  // namespace engine

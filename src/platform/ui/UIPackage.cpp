@@ -1,0 +1,26 @@
+#include "platform/ui/UIPackage.h"
+
+#include "platform/ui/GRoot.h"
+
+namespace engine {
+
+bool UIPackage::AddPackage(std::string_view path) {
+    GRoot* r = GRoot::inst();
+    return r && r->LoadPackage(path);
+}
+
+std::shared_ptr<GObject> UIPackage::CreateObject(std::string_view package, std::string_view component) {
+    GRoot* r = GRoot::inst();
+    return r ? r->Create(package, component) : nullptr;
+}
+
+std::shared_ptr<GComponent> UIPackage::CreateComponent(std::string_view package, std::string_view component) {
+    return std::dynamic_pointer_cast<GComponent>(CreateObject(package, component));
+}
+
+bool UIPackage::HasPackage(std::string_view name) {
+    GRoot* r = GRoot::inst();
+    return r && r->FindPackage(name);
+}
+
+}  // namespace engine

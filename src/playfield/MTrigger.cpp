@@ -1,0 +1,27 @@
+#include "playfield/MTrigger.h"
+
+#include <cmath>
+
+#include "data/Constants.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Collision2D.h"
+#include "platform/physics/HingeJoint2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/SpriteRenderer.h"
+
+#include "playfield/PropSupport.h"
+
+using namespace engine;
+using prop::AnimatorOf;
+using prop::BodyOf;
+
+void MTrigger::OnTriggerEnter2D(Collider2D& other) {
+    if (other.gameObject().layer() != LayerMask::NameToLayer("Arrow")) return;
+    for (auto& t : Triggers)
+        if (auto* body = BodyOf(t)) body->SetBodyType(RigidbodyType2D::Dynamic);
+}

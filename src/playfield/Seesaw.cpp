@@ -1,0 +1,37 @@
+#include "playfield/Seesaw.h"
+
+#include <cmath>
+
+#include "data/Constants.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Collision2D.h"
+#include "platform/physics/HingeJoint2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/SpriteRenderer.h"
+
+#include "playfield/PropSupport.h"
+
+using namespace engine;
+using prop::AnimatorOf;
+using prop::BodyOf;
+
+void Seesaw::Start() { mRig = GetComponent<Rigidbody2D>(); }
+
+void Seesaw::OnCollisionEnter2D(Collision2D& collision) {
+    if (!collision.gameObject || collision.gameObject->layer() != LayerMask::NameToLayer("Stone") || mIsTrigger) return;
+    if (Component* anim = AnimatorOf(target.Get())) anim->SetEnabled(false);
+    mIsTrigger = true;
+    StartCoroutine(SetVelocity());
+}
+
+Routine Seesaw::SetVelocity() {
+    co_await WaitForSeconds{0.1f};
+    if (auto* body = BodyOf(target)) body->SetVelocity({direction.x, direction.y});
+    co_await WaitForSeconds{1.0f};
+    if (Component* anim = AnimatorOf(target.Get())) anim->SetEnabled(true);
+}
