@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 
@@ -36,17 +37,16 @@ public:
         }
         return done();
     }
-    engine::Vec2 Pixels(float x, float y) const {
-        const float sw = static_cast<float>(mEngine.screenWidth()), sh = static_cast<float>(mEngine.screenHeight());
-        return {x * sw / kRefW, sh - y * sh / kRefH};  // the pointer's origin is the bottom-left
-    }
     bool Drag(float x1, float y1, float x2, float y2, int frames) {
+        const ScreenDrag d = ReferenceDragToScreen(x1, y1, x2, y2, mEngine.screenWidth(), mEngine.screenHeight(),
+                                                   engine::GRoot::Of(mEngine).contentScaleFactor());
         auto& in = mEngine.GetInput();
-        in.PointerDown(Pixels(x1, y1));
+        in.PointerDown({d.fromX, d.fromY});
         if (!Frames(1)) return false;
+        frames = std::max(frames, 1);
         for (int i = 1; i <= frames; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(frames);
-            in.PointerMove(Pixels(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t));
+            in.PointerMove({d.fromX + (d.toX - d.fromX) * t, d.fromY + (d.toY - d.fromY) * t});
             if (!Frames(1)) return false;
         }
         in.PointerUp();
@@ -71,6 +71,17 @@ private:
 };
 
 }  // namespace
+
+ScreenDrag ReferenceDragToScreen(float x1, float y1, float x2, float y2, int width, int height, float uiScale) {
+    const float sw = static_cast<float>(width), sh = static_cast<float>(height);
+    const float scale = uiScale > 0.0f ? uiScale : 1.0f;
+    ScreenDrag d;
+    d.fromX = x1 * sw / kRefW;
+    d.fromY = sh - y1 * sh / kRefH;  // the pointer's origin is the bottom-left
+    d.toX = d.fromX + (x2 - x1) * scale;
+    d.toY = d.fromY - (y2 - y1) * scale;
+    return d;
+}
 
 int RunAutoplay(engine::Engine& engine, const std::function<bool()>& step, const AutoplayOptions& options,
                 std::ostream& out, std::ostream& err) {

@@ -19,6 +19,16 @@ struct AutoplayOptions {
     int levelTimeoutFrames = 60 * 40;
 };
 
+/// A recorded drag (pixels of the 1080 x 1920 reference screen, origin top-left)
+/// on a screen of `width` x `height` pixels whose UI scale is `uiScale`: the
+/// press keeps its place relative to the screen and the drag vector is scaled
+/// by the UI scale, since aiming divides it by that scale. Both points are
+/// pointer pixels with the origin at the bottom-left.
+struct ScreenDrag {
+    float fromX = 0, fromY = 0, toX = 0, toY = 0;
+};
+ScreenDrag ReferenceDragToScreen(float x1, float y1, float x2, float y2, int width, int height, float uiScale);
+
 /// Runs autoplay; `step` runs one frame and returns false when the run must end.
 /// Returns the exit status: 0 when every level passed, 1 otherwise.
 int RunAutoplay(engine::Engine& engine, const std::function<bool()>& step, const AutoplayOptions& options,

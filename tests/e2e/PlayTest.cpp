@@ -212,17 +212,27 @@ TEST_F(Play, HostCallsReachTheSceneEntry) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
-TEST(Autoplay, PassesEveryAuthoredLevel) {
-    testutil::TempDir dir;
-    const auto out = dir.path() / "out.txt";
-    std::string cmd = "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + std::string(CUPID_BINARY) +
-                      "' --headless --autoplay 6 --save-dir '" + (dir.path() / "save").string() + "' >'" +
-                      out.string() + "' 2>&1";
-    int raw = std::system(cmd.c_str());
-    const std::string text = Slurp(out);
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << text;
-    for (int level = 1; level <= 6; ++level)
-        EXPECT_NE(text.find("autoplay: level " + std::to_string(level) + " passed"), std::string::npos)
-            << "level " << level << "\n"
-            << text;
+// Every authored level passes by its recorded solution on phones and tablets
+// of other sizes too: autoplay scales the recorded drags as aiming measures them.
+TEST(Autoplay, PassesEveryAuthoredLevelOnEveryScreenSize) {
+    int authored = 0;
+    while (
+        std::filesystem::exists(std::filesystem::path(CUPID_ASSETS_DIR) / "Level" /
+                                (std::string(authored + 1 < 10 ? "00" : "0") + std::to_string(authored + 1) + ".json")))
+        ++authored;
+    ASSERT_GT(authored, 0);
+    for (const char* size : {"1080x1920", "720x1280", "1080x2400", "1536x2048"}) {
+        testutil::TempDir dir;
+        const auto out = dir.path() / "out.txt";
+        std::string cmd = "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + std::string(CUPID_BINARY) +
+                          "' --headless --size " + size + " --autoplay " + std::to_string(authored) + " --save-dir '" +
+                          (dir.path() / "save").string() + "' >'" + out.string() + "' 2>&1";
+        int raw = std::system(cmd.c_str());
+        const std::string text = Slurp(out);
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << size << "\n" << text;
+        for (int level = 1; level <= authored; ++level)
+            EXPECT_NE(text.find("autoplay: level " + std::to_string(level) + " passed"), std::string::npos)
+                << size << ", level " << level << "\n"
+                << text;
+    }
 }

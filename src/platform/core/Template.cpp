@@ -187,7 +187,7 @@ std::shared_ptr<const Template> Template::Parse(const std::string& path, const n
     t->mPath = path;
     nlohmann::json tree = nlohmann::json::object();
     // Tools' members ride along at the top level of a template.
-    static const char* kToolMembers[] = {"solution", "notes", "comment"};
+    static const char* kToolMembers[] = {"solution", "needs", "par", "notes", "comment"};
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         bool tool = false;
         for (const char* m : kToolMembers) tool = tool || it.key() == m;

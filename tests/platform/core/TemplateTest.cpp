@@ -137,7 +137,9 @@ TEST_F(Templates, BuildsEveryFieldKindAndNestedInstances) {
     // Tools' members stay with the template, not the objects.
     auto t = Resources::Load("Prefab/animal");
     ASSERT_TRUE(t);
-    EXPECT_TRUE(t->extras().contains("solution"));
+    for (const char* member : {"solution", "needs", "par", "notes"})
+        EXPECT_TRUE(t->extras().contains(member)) << member;
+    EXPECT_EQ(world().Find("GameLevel/White_m/needs"), nullptr);
 
     // A second instance is independent of the first.
     GameObject* b = Instantiate("Prefab/animal");
