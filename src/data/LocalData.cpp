@@ -1,5 +1,6 @@
 #include "data/LocalData.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Debug.h"
@@ -89,8 +90,14 @@ LocalData& LocalData::Instance() {
     return *instance;
 }
 
-int LocalData::Level() const { return PlayerPrefs::GetInt("Level", 1); }
-void LocalData::SetLevel(int value) { PlayerPrefs::SetInt("Level", value); }
+int LocalData::Level() const {
+    const int level = PlayerPrefs::GetInt("Level", 1);
+    if (level <= kMaxLevel) return level;
+    PlayerPrefs::ReportBadValue("Level", "= " + std::to_string(level) + " is past the last level, " +
+                                             std::to_string(kMaxLevel) + "; it reads as " + std::to_string(kMaxLevel));
+    return kMaxLevel;
+}
+void LocalData::SetLevel(int value) { PlayerPrefs::SetInt("Level", std::min(value, kMaxLevel)); }
 int LocalData::Money() const { return PlayerPrefs::GetInt("Money", 0); }
 void LocalData::SetMoney(int value) { PlayerPrefs::SetInt("Money", value); }
 int LocalData::Gem() const { return PlayerPrefs::GetInt("Gem", 0); }

@@ -39,10 +39,19 @@ public:
     /// The one accessor, created on first use.
     static LocalData& Instance();
 
+    /// The last level number the game counts to. Levels repeat in a cycle, so
+    /// the number only names a stage (one per ten levels); with this bound
+    /// the collection never holds more than 10,000 stage entries. At a level
+    /// every 20 s that is over 500 hours of play.
+    static constexpr int kMaxLevel = 99'999;
+
     // Progress and counters (int keys). Defaults in brackets.
-    int Level() const;  ///< [1] the saved level number; grows without end
-    void SetLevel(int value);
-    int Money() const;  ///< [0]
+    /// [1] the saved level number, at most kMaxLevel: a saved value above it
+    /// (only a damaged or hand-edited save has one) reads as kMaxLevel, with
+    /// one log line, and the file's text is kept aside.
+    int Level() const;
+    void SetLevel(int value);  ///< values above kMaxLevel are stored as kMaxLevel
+    int Money() const;         ///< [0]
     void SetMoney(int value);
     int Gem() const;  ///< [0]
     void SetGem(int value);

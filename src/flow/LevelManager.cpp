@@ -77,7 +77,7 @@ void LevelManager::LevelComp() {
 void LevelManager::LevelPass() {
     LevelComp();
     LocalData& data = LocalData::Instance();
-    if (data.Level() == mCurLevel && data.Level() < std::numeric_limits<int>::max()) data.SetLevel(data.Level() + 1);
+    if (data.Level() == mCurLevel && data.Level() < LocalData::kMaxLevel) data.SetLevel(data.Level() + 1);
     FguiManager::Instance().OpenWnd<SucWnd>(FGUIPkgName::EndPkg, FGUIWndName::WinUI, WndLayer::Midle);
 }
 

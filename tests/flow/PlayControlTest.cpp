@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "TestEngine.h"
 #include "data/LocalData.h"
 #include "flow/GameComponents.h"
@@ -16,6 +18,7 @@
 #include "platform/render/RenderModule.h"
 #include "platform/sdk/Sdk.h"
 #include "platform/sdk/SdkRecorder.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/GRoot.h"
 #include "ui/FguiManager.h"
 
@@ -182,6 +185,30 @@ TEST_F(PlayControl, ADamagedSavedLevelIsPlayableAndRecordsBabies) {
         EXPECT_TRUE(gc.CheckHasBabyId("13"));
         EXPECT_EQ(LocalData::Instance().BabyList(), R"({"stageBabyFiles":[{"babyId":["13"]}]})");
     }
+}
+
+TEST_F(PlayControl, ASavedLevelPastTheLastReachableOneIsBoundedAndKept) {
+    // 100,000,001 once made one pass add ten million stage entries (2.8 GB).
+    const std::string text = R"({"format":"cupid-settings/1","values":{"Level":100000001}})";
+    std::ofstream(save.path() / "settings.json", std::ios::binary) << text;
+    Start();
+    GameControl& gc = GameControl::Instance();
+    EXPECT_EQ(LocalData::Instance().Level(), LocalData::kMaxLevel);
+    EXPECT_EQ(engine->Log().Count("settings: \"Level\" = 100000001 is past the last level, 99999; it reads as 99999"),
+              1u);
+    EXPECT_EQ(engine->Settings().backupPath(), save.path() / "settings.json.bad");
+    gc.LevelStart();
+    gc.AddBabyId("13");
+    const AssetbundleResource record = LocalData::Instance().ReadBabyList();
+    ASSERT_EQ(record.stageBabyFiles.size(), static_cast<std::size_t>(LocalData::kMaxLevel / 10 + 1));
+    EXPECT_EQ(record.stageBabyFiles.back().babyId, std::vector<std::string>{"13"});
+    // Passing the last level keeps it; the level numbers never leave the bound.
+    LevelManager::Instance().LevelPass();
+    EXPECT_EQ(LocalData::Instance().Level(), LocalData::kMaxLevel);
+    LocalData::Instance().SetLevel(2147483647);
+    EXPECT_EQ(LocalData::Instance().Level(), LocalData::kMaxLevel);
+    std::ifstream in(save.path() / "settings.json.bad", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 }
 
 TEST_F(PlayControl, LevelNumbersWrapOntoTheTable) {

@@ -1,8 +1,11 @@
 #include "platform/core/ComponentRegistry.h"
 
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/core/Engine.h"
+#include "platform/core/SafeFile.h"
 #include "platform/core/World.h"
 
 namespace engine {
@@ -32,21 +35,29 @@ const ComponentType* ComponentRegistry::Find(std::string_view name) const {
 
 namespace detail {
 
+// No authored number is this large; anything past it is a slip (or 1e308) that
+// would turn positions and sizes into infinities.
+constexpr float kLargestNumber = 1e9f;
+
 std::string ReadValue(const nlohmann::json& j, float& out) {
     if (!j.is_number()) return "expected a number";
-    out = j.get<float>();
+    std::optional<float> v = CheckedFloat(j, -kLargestNumber, kLargestNumber);
+    if (!v) return "number out of range (at most 1e9 either way)";
+    out = *v;
     return {};
 }
 std::string ReadValue(const nlohmann::json& j, double& out) {
     if (!j.is_number()) return "expected a number";
+    std::optional<float> v = CheckedFloat(j, -kLargestNumber, kLargestNumber);
+    if (!v) return "number out of range (at most 1e9 either way)";
     out = j.get<double>();
     return {};
 }
 std::string ReadValue(const nlohmann::json& j, int& out) {
     if (!j.is_number_integer()) return "expected a whole number";
-    long long v = j.get<long long>();
-    if (v < INT32_MIN || v > INT32_MAX) return "number out of range";
-    out = static_cast<int>(v);
+    std::optional<long long> v = CheckedInt(j);
+    if (!v) return "number out of range";
+    out = static_cast<int>(*v);
     return {};
 }
 std::string ReadValue(const nlohmann::json& j, bool& out) {
@@ -67,7 +78,8 @@ static std::string ReadFloats(const nlohmann::json& j, float* out, std::size_t m
             return "expected " + std::to_string(minCount) + " to " + std::to_string(maxCount) + " numbers";
         for (std::size_t i = 0; i < j.size(); ++i) {
             if (!j[i].is_number()) return "expected numbers";
-            out[i] = j[i].get<float>();
+            std::string err = ReadValue(j[i], out[i]);
+            if (!err.empty()) return err;
         }
         return {};
     }
@@ -76,7 +88,8 @@ static std::string ReadFloats(const nlohmann::json& j, float* out, std::size_t m
             std::string key(1, names[i]);
             if (j.contains(key)) {
                 if (!j[key].is_number()) return "expected a number for " + key;
-                out[i] = j[key].get<float>();
+                std::string err = ReadValue(j[key], out[i]);
+                if (!err.empty()) return err + " for " + key;
             }
         }
         return {};
@@ -128,10 +141,13 @@ std::string ReadValue(const nlohmann::json& j, Color& out) {
     }
     float v[4] = {1, 1, 1, 1};
     if (j.is_object()) {
-        if (j.contains("r") && j["r"].is_number()) v[0] = j["r"].get<float>();
-        if (j.contains("g") && j["g"].is_number()) v[1] = j["g"].get<float>();
-        if (j.contains("b") && j["b"].is_number()) v[2] = j["b"].get<float>();
-        if (j.contains("a") && j["a"].is_number()) v[3] = j["a"].get<float>();
+        const char* names[] = {"r", "g", "b", "a"};
+        for (int i = 0; i < 4; ++i)
+            if (j.contains(names[i])) {
+                std::optional<float> c = CheckedFloat(j[names[i]], -kLargestNumber, kLargestNumber);
+                if (!c) return std::string("expected a number for ") + names[i];
+                v[i] = *c;
+            }
         out = {v[0], v[1], v[2], v[3]};
         return {};
     }
@@ -142,7 +158,10 @@ std::string ReadValue(const nlohmann::json& j, Color& out) {
 
 bool JsonIsInteger(const nlohmann::json& j, long long& out) {
     if (!j.is_number_integer()) return false;
-    out = j.get<long long>();
+    std::optional<long long> v =
+        CheckedInt(j, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max());
+    if (!v) return false;
+    out = *v;
     return true;
 }
 bool JsonIsNullOrEmpty(const nlohmann::json& j) {

@@ -1,19 +1,24 @@
 #include "platform/core/Resources.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SafeFile.h"
 #include "platform/core/World.h"
 
 namespace engine {
+
+// One instantiation may build at most this many objects (the largest level
+// builds a few hundred) and nest template instances this deep: templates that
+// each hold ten instances of the next would otherwise build without end.
+constexpr int kMaxObjectsPerInstance = 20000;
+constexpr std::size_t kMaxTemplateNesting = 32;
 
 struct ResourceCache::BuildState {
     std::vector<std::function<std::string()>> deferred;
     std::vector<std::string> stack;  // template paths being built (cycle guard)
     std::string error;
+    int built = 0;
 };
 
 ResourceCache::ResourceCache(World& world, std::filesystem::path assetsRoot)
@@ -35,20 +40,9 @@ bool ResourceCache::ReadJson(std::string_view path, nlohmann::json& out, std::st
         error = "not a valid resource path";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "file not found (" + file.string() + ")";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        out = nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        error = std::string("malformed JSON in ") + file.string() + ": " + e.what();
-        return false;
-    }
-    return true;
+    const ReadStatus status = ReadJsonFile(file, FileKind::Asset, out, error);
+    if (status == ReadStatus::Missing) error = "file not found (" + file.string() + ")";
+    return status == ReadStatus::Ok;
 }
 
 std::shared_ptr<const Template> ResourceCache::Load(std::string_view path) {
@@ -90,6 +84,10 @@ bool ResourceCache::ApplyComponents(GameObject& obj, const std::vector<Component
         FieldContext ctx{&obj, &st.deferred};
         for (auto& [key, value] : def.fields.items()) {
             if (key == "enabled") {
+                if (!value.is_boolean()) {
+                    st.error = obj.path() + ": " + def.type + ".enabled: expected true or false";
+                    return false;
+                }
                 c->SetEnabled(value.get<bool>());
                 continue;
             }
@@ -110,7 +108,16 @@ bool ResourceCache::ApplyComponents(GameObject& obj, const std::vector<Component
 
 GameObject* ResourceCache::Build(const ObjectDef& def, Transform* parent, BuildState& st) {
     GameObject* obj = nullptr;
+    if (++st.built > kMaxObjectsPerInstance) {
+        st.error = "more than " + std::to_string(kMaxObjectsPerInstance) + " objects in one instance";
+        return nullptr;
+    }
     if (!def.templatePath.empty()) {
+        if (st.stack.size() > kMaxTemplateNesting) {
+            st.error = "template instances nested deeper than " + std::to_string(kMaxTemplateNesting) + " at \"" +
+                       def.templatePath + "\"";
+            return nullptr;
+        }
         for (const auto& p : st.stack)
             if (p == def.templatePath) {
                 st.error = "template \"" + def.templatePath + "\" contains itself";

@@ -1,15 +1,16 @@
 #include "platform/sdk/SdkSettings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include "platform/core/Debug.h"
+#include "platform/core/SafeFile.h"
 
 namespace engine {
 
@@ -135,40 +136,51 @@ bool Apply(const Field& f, SdkSettings& s, const Source& src) {
     return false;
 }
 
-// A setting's name as the log may show it: short plain names only.
-std::string Printable(std::string_view name) {
-    std::string out;
-    for (char c : name.substr(0, 40)) out += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
-    if (name.size() > 40) out += "...";
-    return out;
+// True when `name` is a setting's name with one or two letters wrong, missing,
+// extra or swapped, or in other capitals.
+bool IsNearMiss(std::string_view name, std::string_view known) {
+    const std::string a = Lower(name), b = Lower(known);
+    if (a.size() > b.size() + 2 || b.size() > a.size() + 2) return false;
+    std::vector<std::size_t> prev(b.size() + 1), cur(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        cur[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j)
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        std::swap(prev, cur);
+    }
+    return prev[b.size()] <= 2;
 }
 
 void ReadFile(const std::filesystem::path& saveDir, SdkSettings& s) {
     if (saveDir.empty()) return;
     const std::filesystem::path path = saveDir / SdkSettings::kFileName;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Debug::Log(std::string(SdkSettings::kFileName) + " cannot be read; its settings are ignored");
+    json root;
+    std::string error;
+    // The error names the file, the place and the fault, never the text there.
+    const ReadStatus status = ReadJsonFile(path, FileKind::SdkSettings, root, error);
+    if (status == ReadStatus::Missing) return;
+    if (status == ReadStatus::Refused) {
+        Debug::Log(error + "; its settings are ignored");
         return;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    // Parsed without exceptions: a parse error's message quotes the text around
-    // the fault, which may be the key itself.
-    const json root = json::parse(ss.str(), nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        Debug::Log(std::string(SdkSettings::kFileName) + " is not a JSON object; its settings are ignored");
+    if (!root.is_object()) {
+        Debug::Log(path.string() + " is not a JSON object; its settings are ignored");
         return;
     }
-    for (auto it = root.begin(); it != root.end(); ++it) {
+    std::size_t index = 0;
+    for (auto it = root.begin(); it != root.end(); ++it, ++index) {
         const Field* field = nullptr;
         for (const Field& f : kFields)
             if (it.key() == f.key) field = &f;
         if (!field) {
-            Debug::Log(std::string(SdkSettings::kFileName) + ": unknown setting \"" + Printable(it.key()) +
-                       "\"; ignored");
+            // A name that is no setting may be a key pasted in the wrong place:
+            // it is never shown, only the setting it may be a slip for.
+            std::string hint;
+            for (const Field& f : kFields)
+                if (IsNearMiss(it.key(), f.key)) hint = std::string("; did you mean \"") + f.key + "\"?";
+            Debug::Log(std::string(SdkSettings::kFileName) + ": member " + std::to_string(index + 1) +
+                       " is not a known setting" + (hint.empty() ? " (its name is not shown)" : hint) + "; ignored");
             continue;
         }
         if (!Apply(*field, s, Source(&it.value())))

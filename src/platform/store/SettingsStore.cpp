@@ -1,16 +1,17 @@
 #include "platform/store/SettingsStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <vector>
 
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SafeFile.h"
 
 namespace engine {
 
@@ -56,67 +57,137 @@ SettingsStore::SettingsStore(std::filesystem::path folder) : mFolder(std::move(f
     std::error_code ec;
     std::filesystem::create_directories(mFolder, ec);
     if (ec) Debug::Log("settings: cannot create the save folder " + mFolder.string() + ": " + ec.message());
+    Lock();
     Load();
+}
+
+SettingsStore::~SettingsStore() {
+    if (mLockFd >= 0) ::close(mLockFd);  // releases the lock
+}
+
+void SettingsStore::Lock() {
+    const auto lockPath = mFolder / kLockName;
+    mLockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (mLockFd < 0) {
+        // A folder we cannot even create a file in cannot be saved to either;
+        // the write failure is reported when it happens.
+        if (errno == EACCES || errno == EROFS) return;
+        Debug::Log("settings: cannot open the lock " + lockPath.string() + " (" + std::strerror(errno) +
+                   "); this run does not save");
+        mSaving = false;
+        return;
+    }
+    if (::flock(mLockFd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(mLockFd);
+        mLockFd = -1;
+        mSaving = false;
+        if (err == EWOULDBLOCK)
+            Debug::Log("settings: another game is using the save folder " + mFolder.string() +
+                       "; this one reads its progress but does not save");
+        else
+            Debug::Log("settings: cannot lock the save folder " + mFolder.string() + " (" + std::strerror(err) +
+                       "); this run does not save");
+        return;
+    }
+    // Holding the lock, no other game is writing: temporary files left by a killed run can go.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(std::string(kFileName) + ".tmp", 0) == 0 && entry.is_regular_file(ec))
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
+std::filesystem::path SettingsStore::tempPath() const {
+    return mFolder / (std::string(kFileName) + ".tmp." + std::to_string(::getpid()));
+}
+
+std::filesystem::path SettingsStore::FreeBackupName() const {
+    std::error_code ec;
+    std::filesystem::path backup = mFolder / (std::string(kFileName) + ".bad");
+    for (int i = 1; std::filesystem::exists(std::filesystem::symlink_status(backup, ec)); ++i)
+        backup = mFolder / (std::string(kFileName) + ".bad." + std::to_string(i));
+    return backup;
 }
 
 void SettingsStore::Load() {
     const auto path = filePath();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
+    std::string text, problem;
+    const ReadStatus status = ReadWholeFile(path, FileKind::Settings, text, problem);
+    if (status == ReadStatus::Missing) return;
 
-    std::string problem;
     nlohmann::json doc;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            problem = "cannot be opened";
-        } else {
-            std::stringstream ss;
-            ss << in.rdbuf();
-            doc = nlohmann::json::parse(ss.str(), nullptr, false);
-            if (doc.is_discarded()) problem = "is not valid JSON";
-        }
+    if (status == ReadStatus::Ok) {
+        std::string why;
+        if (!ParseJson(text, LimitsOf(FileKind::Settings).maxDepth, doc, why))
+            problem = path.string() + ": " + why;
+        else if (!doc.is_object() || !doc.contains("format") || !doc["format"].is_string() ||
+                 doc["format"].get<std::string>() != kFormat || !doc.contains("values") || !doc["values"].is_object())
+            problem = path.string() + ": is not a settings file";
     }
     if (problem.empty()) {
-        if (!doc.is_object() || doc.value("format", "") != kFormat || !doc.contains("values") ||
-            !doc["values"].is_object()) {
-            problem = "is not a settings file";
-        } else {
-            for (auto& [key, v] : doc["values"].items()) {
-                if (v.is_number_integer()) {
-                    mValues[key] = static_cast<int>(v.get<long long>());
-                } else if (v.is_string()) {
-                    mValues[key] = v.get<std::string>();
-                } else {
-                    problem = "holds a value that is neither an int nor a text (key \"" + key + "\")";
-                    break;
-                }
-            }
+        std::vector<std::pair<std::string, std::string>> bad;  // key, what is wrong
+        for (auto& [key, v] : doc["values"].items()) {
+            if (v.is_string())
+                mValues[key] = v.get<std::string>();
+            else if (std::optional<long long> n = CheckedInt(v); n && v.is_number_integer())
+                mValues[key] = static_cast<int>(*n);
+            else if (v.is_number_integer())
+                bad.emplace_back(key, "= " + v.dump() + " is out of range for a whole number");
+            else
+                bad.emplace_back(key, "holds " + std::string(v.type_name()) + ", not a whole number or a text");
         }
+        mOriginalText = std::move(text);
+        for (const auto& [key, what] : bad) {
+            Debug::Log("settings: \"" + key + "\" " + what + "; it reads as its default");
+            mReportedKeys.insert(key);
+        }
+        if (!bad.empty()) KeepOriginalText();
+        return;
     }
-    if (problem.empty()) return;
 
     // Keep the unreadable file aside; never overwrite the only copy.
     mValues.clear();
-    std::filesystem::path backup = mFolder / (std::string(kFileName) + ".bad");
-    for (int i = 1; std::filesystem::exists(backup, ec); ++i)
-        backup = mFolder / (std::string(kFileName) + ".bad." + std::to_string(i));
+    const std::filesystem::path backup = FreeBackupName();
+    std::error_code ec;
     std::filesystem::rename(path, backup, ec);
     if (ec) {
-        Debug::Log("settings: " + path.string() + " " + problem + " and could not be moved aside (" + ec.message() +
-                   "); starting from defaults without saving");
-        mFolder.clear();  // memory only: do not overwrite the only copy
+        Debug::Log("settings: " + problem + "; it could not be moved aside (" + ec.message() +
+                   "), so this run starts from defaults without saving");
+        mSaving = false;  // memory only: do not overwrite the only copy
         return;
     }
     mBackupPath = backup;
-    Debug::Log("settings: " + path.string() + " " + problem + "; kept it as " + backup.string() +
-               " and started from defaults");
+    Debug::Log("settings: " + problem + "; kept it as " + backup.string() + " and started from defaults");
+}
+
+void SettingsStore::KeepOriginalText() const {
+    if (mOriginalKept || mFolder.empty() || mOriginalText.empty()) return;
+    mOriginalKept = true;
+    const std::filesystem::path backup = FreeBackupName();
+    std::string err = WriteFileDurably(backup, mOriginalText);
+    if (!err.empty()) {
+        Debug::Log("settings: cannot keep a copy of the file as read (" + err + ")");
+        return;
+    }
+    mBackupPath = backup;
+    mOriginalText.clear();
+    mOriginalText.shrink_to_fit();
+    Debug::Log("settings: the file as it was read is kept as " + backup.string());
+}
+
+void SettingsStore::ReportBadValue(std::string_view key, std::string_view problem) const {
+    if (!mReportedKeys.insert(std::string(key)).second) return;
+    Debug::Log("settings: \"" + std::string(key) + "\" " + std::string(problem));
+    KeepOriginalText();
 }
 
 int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
     auto it = mValues.find(key);
     if (it == mValues.end()) return defaultValue;
     if (const int* v = std::get_if<int>(&it->second)) return *v;
+    ReportBadValue(key, "holds a text where a whole number is expected; it reads as " + std::to_string(defaultValue));
     return defaultValue;
 }
 
@@ -135,6 +206,8 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view defa
     auto it = mValues.find(key);
     if (it == mValues.end()) return std::string(defaultValue);
     if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
+    ReportBadValue(key,
+                   "holds a whole number where a text is expected; it reads as \"" + std::string(defaultValue) + "\"");
     return std::string(defaultValue);
 }
 
@@ -176,13 +249,15 @@ std::string SettingsStore::ToJson() const {
 }
 
 bool SettingsStore::Flush() {
-    if (!mDirty || mFolder.empty()) return true;
+    if (!mDirty || mFolder.empty() || !mSaving) return true;
     nlohmann::json doc;
     doc["format"] = kFormat;
     doc["values"] = nlohmann::json::parse(ToJson());
     const std::string text = doc.dump(1) + "\n";
 
-    const auto tmp = mFolder / (std::string(kFileName) + ".tmp");
+    // The file about to be replaced still holds a value reported as unusable: keep its text first.
+    if (!mReportedKeys.empty() && !mOriginalKept && !mOriginalText.empty()) KeepOriginalText();
+    const auto tmp = tempPath();
     std::string err = WriteFileDurably(tmp, text);
     if (err.empty()) {
         std::error_code ec;
@@ -229,6 +304,9 @@ void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
 bool PlayerPrefs::HasKey(std::string_view key) { return Store() && Store()->HasKey(key); }
 void PlayerPrefs::DeleteKey(std::string_view key) {
     if (auto* s = Store()) s->DeleteKey(key);
+}
+void PlayerPrefs::ReportBadValue(std::string_view key, std::string_view problem) {
+    if (auto* s = Store()) s->ReportBadValue(key, problem);
 }
 
 }  // namespace engine

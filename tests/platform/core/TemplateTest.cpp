@@ -154,7 +154,7 @@ TEST_F(Templates, BadTemplatesLogOneLineAndLeaveNothing) {
     };
     const Case cases[] = {
         {"Prefab/missing", "file not found"},
-        {"Prefab/malformed", "malformed JSON"},
+        {"Prefab/malformed", "malformed.json: line 2, column 1: syntax error"},
         {"Prefab/unknown_type", "unknown component type \"NoSuchComponent\""},
         {"Prefab/bad_field", "TestFields.speed: expected a number"},
         {"Prefab/bad_ref", "no object at \"NoSuchChild\""},

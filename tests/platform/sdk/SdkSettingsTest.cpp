@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -95,7 +98,8 @@ TEST_F(SdkSettingsTest, ValuesOfTheWrongFormAreIgnoredWithOneLineNamingTheSettin
         {R"({"analyticsStatus": "Broken"})",
          "sdk.json: \"analyticsStatus\" must be an analytics status name such as Available or UnavailableOther; "
          "ignored"},
-        {R"({"colour": 1})", "sdk.json: unknown setting \"colour\"; ignored"},
+        {R"({"colour": 1})", "sdk.json: member 1 is not a known setting (its name is not shown); ignored"},
+        {R"({"testAd": 1})", "sdk.json: member 1 is not a known setting; did you mean \"testAds\"?; ignored"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -120,7 +124,45 @@ TEST_F(SdkSettingsTest, ABrokenFileIsIgnoredWithoutQuotingIt) {
     WriteFile(R"({"sdkKey": ")" + kKey + R"(" "interstitialAdUnitId": ")" + kInter + R"("})");
     const SdkSettings s = Load();
     EXPECT_EQ(s.sdkKey, "");
-    EXPECT_EQ(Log().Count("sdk.json is not a JSON object; its settings are ignored"), 1u);
+    ASSERT_EQ(Log().Lines().size(), 1u);
+    EXPECT_TRUE(Log().Contains("sdk.json: line 1, column 122: syntax error while parsing object"))
+        << Log().Lines()[0].text;
+    EXPECT_TRUE(Log().Contains("; its settings are ignored"));
+    ExpectNoSecretLogged();
+}
+
+TEST_F(SdkSettingsTest, AKeyPastedAsASettingNameIsNeverLogged) {
+    WriteFile(R"({")" + kKey + R"(": "sdkKey", ")" + kInter + R"(": 1})");
+    const SdkSettings s = Load();
+    EXPECT_EQ(s.sdkKey, "");
+    EXPECT_EQ(Log().Count("sdk.json: member 1 is not a known setting (its name is not shown); ignored"), 1u);
+    EXPECT_EQ(Log().Count("sdk.json: member 2 is not a known setting (its name is not shown); ignored"), 1u);
+    ExpectNoSecretLogged();
+    for (const auto& line : Log().Lines()) EXPECT_EQ(line.text.find("Kq7"), std::string::npos) << line.text;
+}
+
+TEST_F(SdkSettingsTest, AFileThatIsNoFileOrTooLargeIsIgnoredAtOnce) {
+    const auto path = save.path() / SdkSettings::kFileName;
+    // A FIFO with no writer: reading it would wait for ever.
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(Load().sdkKey, "");
+    EXPECT_TRUE(Log().Contains("is a FIFO, not a regular file; its settings are ignored"));
+    std::filesystem::remove(path);
+    // An endless file behind a link.
+    std::filesystem::create_symlink("/dev/zero", path);
+    Log().Clear();
+    EXPECT_EQ(Load().sdkKey, "");
+    EXPECT_TRUE(Log().Contains("is a device, not a regular file"));
+    std::filesystem::remove(path);
+    // A well-formed but huge file is refused by its size, unread.
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << R"({"sdkKey":")" << kKey << R"(","pad":")";
+        out << std::string(200 * 1024, 'x') << R"("})";
+    }
+    Log().Clear();
+    EXPECT_EQ(Load().sdkKey, "");
+    EXPECT_TRUE(Log().Contains("more than the 64 KiB such a file may have; its settings are ignored"));
     ExpectNoSecretLogged();
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "TestEngine.h"
@@ -43,11 +46,15 @@ TEST(SettingsStore, ValuesPersistAcrossEngines) {
     EXPECT_EQ(PlayerPrefs::GetString("BabyList"), R"({"stageBabyFiles":[{"babyId":["13"]}]})");
     EXPECT_EQ(PlayerPrefs::GetString("名字"), "丘比特");
     EXPECT_TRUE(PlayerPrefs::HasKey("Level"));
-    // A key read with the other type reads as the default.
+    // A key read with the other type reads as the default, with one line.
     EXPECT_EQ(PlayerPrefs::GetInt("BabyList", -7), -7);
+    EXPECT_EQ(PlayerPrefs::GetInt("BabyList", -7), -7);
+    EXPECT_EQ(e2.Log().Count("settings: \"BabyList\" holds a text where a whole number is expected; it reads as -7"),
+              1u);
     PlayerPrefs::DeleteKey("Level");
     EXPECT_FALSE(PlayerPrefs::HasKey("Level"));
-    EXPECT_FALSE(fs::exists(dir.path() / "settings.json.tmp"));
+    for (const auto& entry : fs::directory_iterator(dir.path()))  // no temporary file is left behind
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 TEST(SettingsStore, FailedWriteKeepsThePreviousFileAndTheGameRuns) {
@@ -59,7 +66,7 @@ TEST(SettingsStore, FailedWriteKeepsThePreviousFileAndTheGameRuns) {
 
     // Block the temporary file's name with a folder: the write cannot even start,
     // whoever runs the test (a read-only folder does not stop root).
-    fs::create_directory(dir.path() / "settings.json.tmp");
+    fs::create_directory(e.Settings().tempPath());
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
     PlayerPrefs::SetInt("Level", 3);
     e.Frame();
@@ -75,7 +82,7 @@ TEST(SettingsStore, FailedWriteKeepsThePreviousFileAndTheGameRuns) {
 
     // Once the folder is writable again the change lands.
     fs::permissions(dir.path(), fs::perms::owner_all);
-    fs::remove(dir.path() / "settings.json.tmp");
+    fs::remove(e.Settings().tempPath());
     e.Frame();
     EXPECT_FALSE(e.Settings().dirty());
     Engine e2(testutil::TestConfig(dir.path()));
@@ -86,7 +93,11 @@ TEST(SettingsStore, UnreadableFileIsKeptAsideAndDefaultsApply) {
     const std::string bad[] = {
         "{not json",
         R"({"format":"something-else","values":{}})",
-        R"({"format":"cupid-settings/1","values":{"Level":[1,2]}})",
+        R"({"format":1,"values":{}})",
+        R"({"format":null})",
+        "{}",
+        R"({"format":"cupid-settings/1","values":{"Level":1e999}})",
+        R"({"format":"cupid-settings/1","values":)" + std::string(100, '[') + std::string(100, ']') + "}",
         "",
     };
     for (const auto& text : bad) {
@@ -115,4 +126,88 @@ TEST(SettingsStore, ASecondBadFileDoesNotOverwriteTheFirstBackup) {
     Engine e(testutil::TestConfig(dir.path()));
     EXPECT_EQ(ReadAll(dir.path() / "settings.json.bad"), "first");
     EXPECT_EQ(ReadAll(dir.path() / "settings.json.bad.1"), "second");
+}
+
+TEST(SettingsStore, ValuesOutOfRangeOrOfTheWrongTypeAreLoggedAndTheFileKept) {
+    testutil::TempDir dir;
+    const std::string text = R"({"format":"cupid-settings/1","values":{"Level":4294967297,"Money":1099511627776,)"
+                             R"("Gem":18446744073709551615,"TipProp":2.5,"Virabe":true,"PowerNum":7,"BabyList":"x"}})";
+    WriteAll(dir.path() / SettingsStore::kFileName, text);
+    Engine e(testutil::TestConfig(dir.path()));
+    // Nothing wraps: 2^32+1 does not read as 1, nor 2^40 as 0; good values stay.
+    EXPECT_EQ(PlayerPrefs::GetInt("Level", 1), 1);
+    EXPECT_FALSE(PlayerPrefs::HasKey("Level"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("Money"));
+    EXPECT_EQ(PlayerPrefs::GetInt("PowerNum", 5), 7);
+    EXPECT_EQ(PlayerPrefs::GetString("BabyList"), "x");
+    for (const char* line : {
+             R"(settings: "Level" = 4294967297 is out of range for a whole number; it reads as its default)",
+             R"(settings: "Money" = 1099511627776 is out of range for a whole number; it reads as its default)",
+             R"(settings: "Gem" = 18446744073709551615 is out of range for a whole number; it reads as its default)",
+             R"(settings: "TipProp" holds number, not a whole number or a text; it reads as its default)",
+             R"(settings: "Virabe" holds boolean, not a whole number or a text; it reads as its default)",
+         })
+        EXPECT_EQ(e.Log().Count(line), 1u) << line;
+    // The file as it was read is kept before anything rewrites it.
+    EXPECT_EQ(e.Settings().backupPath(), dir.path() / "settings.json.bad");
+    EXPECT_EQ(ReadAll(dir.path() / "settings.json.bad"), text);
+    PlayerPrefs::SetInt("Level", 2);
+    e.Frame();
+    EXPECT_EQ(ReadAll(dir.path() / "settings.json.bad"), text);
+    EXPECT_EQ(Engine(testutil::TestConfig(dir.path())).Settings().GetInt("PowerNum"), 7);
+}
+
+TEST(SettingsStore, AFileThatIsNoFileOrTooLargeIsMovedAsideAtOnce) {
+    {
+        testutil::TempDir dir;
+        ASSERT_EQ(::mkfifo((dir.path() / SettingsStore::kFileName).c_str(), 0600), 0);
+        Engine e(testutil::TestConfig(dir.path()));  // does not wait for a writer
+        EXPECT_TRUE(e.Log().Contains("settings.json: is a FIFO, not a regular file; kept it as"));
+        PlayerPrefs::SetInt("Level", 3);
+        e.Frame();
+        EXPECT_EQ(Engine(testutil::TestConfig(dir.path())).Settings().GetInt("Level"), 3);
+    }
+    {
+        testutil::TempDir dir;
+        fs::create_symlink("/dev/zero", dir.path() / SettingsStore::kFileName);
+        Engine e(testutil::TestConfig(dir.path()));
+        EXPECT_TRUE(e.Log().Contains("settings.json: is a device, not a regular file"));
+    }
+    {
+        testutil::TempDir dir;
+        // Valid, but far larger than any honest settings file: refused unread.
+        std::string big =
+            R"({"format":"cupid-settings/1","values":{"Level":3,"pad":")" + std::string(5 << 20, 'x') + R"("}})";
+        WriteAll(dir.path() / SettingsStore::kFileName, big);
+        Engine e(testutil::TestConfig(dir.path()));
+        EXPECT_TRUE(e.Log().Contains("more than the 4 MiB such a file may have; kept it as"));
+        EXPECT_EQ(fs::file_size(dir.path() / "settings.json.bad"), big.size());
+    }
+}
+
+TEST(SettingsStore, ASecondGameOnTheSameFolderReadsButNeverWrites) {
+    testutil::TempDir dir;
+    auto first = std::make_unique<Engine>(testutil::TestConfig(dir.path()));
+    first->Settings().SetInt("Level", 4);
+    ASSERT_TRUE(first->Settings().Flush());
+    EXPECT_TRUE(first->Settings().ownsFolder());
+    {
+        SettingsStore second(dir.path());
+        EXPECT_FALSE(second.ownsFolder());
+        EXPECT_EQ(second.GetInt("Level"), 4);
+        EXPECT_EQ(first->Log().Count("settings: another game is using the save folder " + dir.path().string() +
+                                     "; this one reads its progress but does not save"),
+                  1u);
+        second.SetInt("Level", 9);
+        EXPECT_TRUE(second.Flush());  // nothing to report: this run does not save, as it said
+        EXPECT_EQ(second.GetInt("Level"), 9);
+        first->Settings().SetInt("Level", 5);
+        EXPECT_TRUE(first->Settings().Flush());
+    }
+    EXPECT_NE(ReadAll(dir.path() / SettingsStore::kFileName).find("\"Level\": 5"), std::string::npos);
+    // Once the first game ends, the folder is free again.
+    first.reset();
+    SettingsStore third(dir.path());
+    EXPECT_TRUE(third.ownsFolder());
+    EXPECT_EQ(third.GetInt("Level"), 5);
 }

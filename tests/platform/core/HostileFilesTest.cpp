@@ -1,0 +1,154 @@
+// Files that are damaged, hostile or no files at all: each gives one log line
+// naming the file, the place and the fault, and nothing crashes, hangs or
+// runs out of memory.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "TestEngine.h"
+#include "platform/core/Resources.h"
+#include "platform/core/SafeFile.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/World.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// A template whose object tree nests `depth` children deep.
+std::string NestedChildren(int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += R"({"name":"n","children":[)";
+    s += R"({"name":"leaf"})";
+    for (int i = 0; i < depth; ++i) s += "]}";
+    return s;
+}
+
+class HostileFiles : public ::testing::Test {
+protected:
+    HostileFiles() {
+        auto config = testutil::TestConfig(save.path());
+        config.assetsDir = assets.path();
+        engine = std::make_unique<Engine>(config);
+    }
+    testutil::TempDir save, assets;
+    std::unique_ptr<Engine> engine;
+};
+
+}  // namespace
+
+TEST(SafeFile, ReadsOnlyRegularFilesWithinTheirBound) {
+    testutil::TempDir dir;
+    std::string text, error;
+    Write(dir.path() / "ok", "hello");
+    EXPECT_EQ(ReadWholeFile(dir.path() / "ok", 5, text, error), ReadStatus::Ok);
+    EXPECT_EQ(text, "hello");
+    EXPECT_EQ(ReadWholeFile(dir.path() / "ok", 4, text, error), ReadStatus::Refused);
+    EXPECT_NE(error.find("is 5 bytes, more than the 4 bytes"), std::string::npos) << error;
+    EXPECT_EQ(ReadWholeFile(dir.path() / "none", 5, text, error), ReadStatus::Missing);
+    EXPECT_EQ(ReadWholeFile(dir.path(), 5, text, error), ReadStatus::Refused);
+    EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(ReadWholeFile(dir.path() / "fifo", 5, text, error), ReadStatus::Refused);  // at once, no writer needed
+    EXPECT_NE(error.find("is a FIFO"), std::string::npos) << error;
+    fs::create_symlink("/dev/zero", dir.path() / "zero");
+    EXPECT_EQ(ReadWholeFile(dir.path() / "zero", 5, text, error), ReadStatus::Refused);
+    EXPECT_NE(error.find("is a device"), std::string::npos) << error;
+    fs::create_symlink(dir.path() / "ok", dir.path() / "link");  // a link to a regular file is fine
+    EXPECT_EQ(ReadWholeFile(dir.path() / "link", 5, text, error), ReadStatus::Ok);
+}
+
+TEST(SafeFile, JsonFaultsAreReportedWithTheirPlaceAndNeverThrow) {
+    struct Case {
+        std::string text;
+        const char* expected;  // the error, or "" when it parses
+    };
+    const Case cases[] = {
+        {R"({"frames": 1e999})", "line 1, column 16: a number too large for a double"},
+        {"{\n  \"a\": -1e400}", "line 2, column 13: a number too large for a double"},
+        {R"({"a": 18446744073709551615})", ""},  // the largest unsigned: parses, range checks reject it later
+        {"{\"a\": tru}", "line 1, column 10: syntax error while parsing value - invalid literal"},
+        {"[1, 2", "line 1, column 6: syntax error while parsing array - unexpected end of input"},
+        {"\"\xff\"", "line 1, column 2: syntax error while parsing value - invalid string: ill-formed UTF-8 byte"},
+        {std::string(65, '[') + std::string(65, ']'), "line 1, column 65: nested deeper than 64 levels"},
+        {std::string(64, '[') + std::string(64, ']'), ""},
+        {std::string(100000, '['), "line 1, column 65: nested deeper than 64 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        nlohmann::json doc;
+        std::string error;
+        const bool ok = ParseJson(c.text, 64, doc, error);
+        EXPECT_EQ(ok, std::string(c.expected).empty());
+        if (!ok) {
+            EXPECT_EQ(error.substr(0, std::string(c.expected).size()), c.expected) << error;
+        }
+    }
+}
+
+TEST(SafeFile, NumbersUsedAsCountsAreRangeChecked) {
+    using nlohmann::json;
+    EXPECT_EQ(CheckedInt(json(12), 0, 100), 12);
+    EXPECT_EQ(CheckedInt(json(12.0), 0, 100), 12);
+    EXPECT_EQ(CheckedInt(json(12.5), 0, 100), std::nullopt);
+    EXPECT_EQ(CheckedInt(json(1e10), 0, 100), std::nullopt);
+    EXPECT_EQ(CheckedInt(json(-1), 0, 100), std::nullopt);
+    EXPECT_EQ(CheckedInt(json(18446744073709551615ull)), std::nullopt);
+    EXPECT_EQ(CheckedInt(json("12")), std::nullopt);
+    EXPECT_EQ(CheckedInt(json(std::nan(""))), std::nullopt);
+    EXPECT_EQ(CheckedFloat(json(1e30), 0, 100), std::nullopt);
+    EXPECT_EQ(CheckedFloat(json(0.5), 0, 1), 0.5f);
+    EXPECT_EQ(ClampToInt(1e30, 0, 4096), 4096);
+    EXPECT_EQ(ClampToInt(-1e30, 0, 4096), 0);
+    EXPECT_EQ(ClampToInt(std::nan(""), 0, 4096, 7), 7);
+}
+
+TEST_F(HostileFiles, TemplatesThatWouldCrashOrExhaustTheGameAreRefusedWithOneLine) {
+    Write(assets.path() / "Prefab/overflow.json", R"({"name":"o","transform":{"position":[1e999,0,0]}})");
+    Write(assets.path() / "Prefab/huge.json", R"({"name":"o","transform":{"position":[1e308,0,0]}})");
+    Write(assets.path() / "Prefab/deep.json", NestedChildren(20000));
+    // Ten instances of the next, sixteen deep: no cycle, but 10^16 objects.
+    for (int i = 0; i < 16; ++i) {
+        std::string children;
+        for (int k = 0; k < 10; ++k)
+            children += std::string(k ? "," : "") + R"({"template":"Prefab/fan)" + std::to_string(i + 1) + R"("})";
+        Write(assets.path() / ("Prefab/fan" + std::to_string(i) + ".json"),
+              R"({"name":"f","children":[)" + children + "]}");
+    }
+    Write(assets.path() / "Prefab/fan16.json", R"({"name":"leaf"})");
+    ASSERT_EQ(::mkfifo((assets.path() / "Prefab/fifo.json").c_str(), 0600), 0);
+    struct Case {
+        const char* path;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"Prefab/overflow", "overflow.json: line 1, column 42: a number too large for a double"},
+        {"Prefab/huge", "transform.position: number out of range"},
+        {"Prefab/deep", "deep.json: line 1, column 769: nested deeper than 64 levels"},
+        {"Prefab/fan0", "more than 20000 objects in one instance"},
+        {"Prefab/fifo", "fifo.json: is a FIFO, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        engine->Log().Clear();
+        EXPECT_EQ(Instantiate(c.path), nullptr);
+        ASSERT_EQ(engine->Log().Lines().size(), 1u);
+        EXPECT_NE(engine->Log().Lines()[0].text.find(c.fragment), std::string::npos) << engine->Log().Lines()[0].text;
+        EXPECT_TRUE(engine->GetWorld().roots().empty());
+    }
+    // A scene that is not JSON at all is reported the same way.
+    Write(assets.path() / "Scenes/Broken.json", R"({"name":"x","frames":1e999})");
+    engine->Log().Clear();
+    engine->Scenes().LoadSceneNow("Broken");
+    engine->Frame();
+    EXPECT_TRUE(engine->Log().Contains("Broken.json: line 1, column 26: a number too large for a double"));
+}
