@@ -18,6 +18,7 @@
 #include "platform/physics/RaycastHit2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/ui/tween/GTween.h"
+#include "playfield/PropTouch.h"
 
 using namespace engine;
 
@@ -224,6 +225,7 @@ void Animal::OnCollisionEnter2D(Collision2D& collision) {
         control.CreateBaby(ID, partner ? partner->ID : std::string(), transform().position());
     }
     if (other->layer() == LayerMask::NameToLayer("Reflector")) {
+        PropTouch::Report("Reflector", *other, "Animal");
         mMoveDir = mMoveDir == 1 ? 0 : 1;
         SetDir();
         mObstacleTrans = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/physics/Collision2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "playfield/PropTouch.h"
 #include "playfield/Rope.h"
 
 using namespace engine;
@@ -47,6 +48,7 @@ void Arrow::OnTriggerEnter2D(Collider2D& other) {
     const int layer = otherObject.layer();
     if (layer == LayerMask::NameToLayer("Floor")) {
         MusicManager::Instance().PlaySound(Audio::ShootFloor);
+        PropTouch::Report("Floor", otherObject, "Arrow");
         mStop = true;
         mState = State::StuckFloor;
         if (rig) rig->SetVelocity({0, 0});
@@ -56,6 +58,7 @@ void Arrow::OnTriggerEnter2D(Collider2D& other) {
     }
     if (layer == LayerMask::NameToLayer("Box")) {
         MusicManager::Instance().PlaySound(Audio::ShootBox);
+        PropTouch::Report("Box", otherObject, "Arrow");
         if (auto* boxBody = otherObject.GetComponent<Rigidbody2D>(); boxBody && rig)
             boxBody->SetVelocity(rig->velocity() * 0.1f);
         transform().SetParent(&otherObject.transform(), true);
@@ -66,6 +69,7 @@ void Arrow::OnTriggerEnter2D(Collider2D& other) {
     }
     if (layer == LayerMask::NameToLayer("Stone")) {
         MusicManager::Instance().PlaySound(Audio::ShootOther);
+        PropTouch::Report("Stone", otherObject, "Arrow");
         if (rig) {
             rig->SetVelocity({0, 0});
             rig->SetMass(0.1f);
@@ -75,12 +79,16 @@ void Arrow::OnTriggerEnter2D(Collider2D& other) {
     }
     if (layer == LayerMask::NameToLayer("Reflector")) {
         MusicManager::Instance().PlaySound(Audio::ShootOther);
+        PropTouch::Report("Reflector", otherObject, "Arrow");
         OnCol();
         mState = State::Bounced;
     }
     if (layer == LayerMask::NameToLayer("Rope")) {
         if (Transform* parent = otherObject.transform().parent())
-            if (auto* rope = parent->gameObject().GetComponent<Rope>()) rope->OncollisionRope(otherObject.transform());
+            if (auto* rope = parent->gameObject().GetComponent<Rope>()) {
+                rope->OncollisionRope(otherObject.transform());
+                PropTouch::Report("Rope", parent->gameObject(), "Arrow");
+            }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/render/SpriteRenderer.h"
 
 #include "playfield/PropSupport.h"
+#include "playfield/PropTouch.h"
 
 using namespace engine;
 using prop::AnimatorOf;
@@ -22,5 +23,6 @@ using prop::BodyOf;
 
 void Jiedian::OnTriggerEnter2D(Collider2D& other) {
     // Knots only tell arrows apart; they do nothing with them.
-    [[maybe_unused]] bool arrow = other.gameObject().layer() == LayerMask::NameToLayer("Arrow");
+    if (other.gameObject().layer() == LayerMask::NameToLayer("Arrow"))
+        PropTouch::Report("Jiedian", gameObject(), "Arrow");
 }

@@ -15,6 +15,7 @@
 #include "platform/render/SpriteRenderer.h"
 
 #include "playfield/PropSupport.h"
+#include "playfield/PropTouch.h"
 
 using namespace engine;
 using prop::AnimatorOf;
@@ -22,6 +23,7 @@ using prop::BodyOf;
 
 void MTrigger::OnTriggerEnter2D(Collider2D& other) {
     if (other.gameObject().layer() != LayerMask::NameToLayer("Arrow")) return;
+    PropTouch::Report("MTrigger", gameObject(), "Arrow");
     for (auto& t : Triggers)
         if (auto* body = BodyOf(t)) body->SetBodyType(RigidbodyType2D::Dynamic);
 }

@@ -15,6 +15,7 @@
 #include "platform/render/SpriteRenderer.h"
 
 #include "playfield/PropSupport.h"
+#include "playfield/PropTouch.h"
 
 using namespace engine;
 using prop::AnimatorOf;
@@ -26,6 +27,7 @@ void Seesaw::OnCollisionEnter2D(Collision2D& collision) {
     if (!collision.gameObject || collision.gameObject->layer() != LayerMask::NameToLayer("Stone") || mIsTrigger) return;
     if (Component* anim = AnimatorOf(target.Get())) anim->SetEnabled(false);
     mIsTrigger = true;
+    PropTouch::Report("Seesaw", gameObject(), "Stone");
     StartCoroutine(SetVelocity());
 }
 

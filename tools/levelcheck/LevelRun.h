@@ -1,0 +1,61 @@
+#pragma once
+// One run of a level on the real game, headless and on the fixed clock: a
+// fresh engine boots to the main menu, the menu starts the level, and the
+// shots are fired through the real input path (the finger on the touch
+// window), exactly as autoplay fires a recorded solution. Nothing is drawn.
+// The run stops as soon as the level's pairs have met (or, for a solution
+// check, when the success window shows), or once no arrow flies and no
+// animal walks any more.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace levelcheck {
+
+/// A shot as the solution format records it: the finger goes down at
+/// (x1, y1), moves to (x2, y2) over `frames` frames and lifts; then `wait`
+/// frames pass. Pixels of the 1080 x 1920 reference screen, origin top-left.
+struct Drag {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int frames = 20;
+    int wait = 30;
+};
+
+/// The drag of a push shot at `angleDeg` (0: to the right, counter-clockwise)
+/// with a drag length of `power` reference pixels, centred on the screen and
+/// rounded to whole pixels.
+Drag DragFor(float angleDeg, float power, int frames, int wait);
+/// The aim angle (degrees, -180..180) and drag length of a push drag.
+float AngleOf(const Drag& d);
+float PowerOf(const Drag& d);
+
+struct RunSpec {
+    int level = 1;  ///< the saved level number the menu starts
+    std::vector<Drag> shots;
+    int width = 1080, height = 1920;  ///< screen pixels
+    /// Play on until the success window shows (the solution check) rather
+    /// than stopping when the pairs have met.
+    bool untilPassWindow = false;
+    /// Frames allowed after the last shot before the run gives up.
+    int settleLimit = 900;
+};
+
+struct RunResult {
+    bool booted = false;  ///< the level started (false: `error` says why)
+    std::string error;
+    bool passed = false;
+    int shotsUsed = 0;                 ///< shots released when the pairs met (all shots when not passed)
+    int frames = 0;                    ///< frames played from the first shot
+    int target = 0;                    ///< pairs the level needs
+    int pairs = 0;                     ///< pairs met
+    float minDis = 0, maxDis = 0;      ///< the level cupid's drag range (reference pixels)
+    std::vector<std::string> touched;  ///< "Kind:Name" of every prop used before the pass, sorted
+    std::vector<std::string> hit;      ///< names of the animals hit by arrows, in order
+};
+
+/// Plays one run. `saveDir` is the settings folder of this run (reused
+/// between runs of one process; the saved level is set for each run).
+RunResult Run(const RunSpec& spec, const std::filesystem::path& saveDir, const std::filesystem::path& assetsDir);
+
+}  // namespace levelcheck

@@ -1,0 +1,262 @@
+// levelcheck: proves the levels are puzzles by playing them on the real game.
+// See `levelcheck --help` and the README.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Check.h"
+#include "LevelRun.h"
+
+namespace {
+
+const char* kUsage = R"(usage: levelcheck [options] [LEVELS]
+Plays levels on the real game, headless and in parallel, and says whether each
+is a puzzle: its recorded solution passes (on four screen sizes), and no run
+that passes it leaves out every prop its "needs" names.
+
+  LEVELS             level numbers and ranges, such as 7 or 3-5 (default: all 25)
+  --quick            the cheap check the tests run: solutions on 1080x1920, a
+                     36 x 4 grid of single shots and 60 targeted sequences
+  --angles N         single shots: angles over the full circle (default 72)
+  --powers N         single shots: drag lengths from shortest to longest (default 12)
+  --pairs N          random two-shot sequences per level (default 2000)
+  --triples N        random three-shot sequences per level (default 2000)
+  --targeted N       sequences that hit the animals one by one with shots that
+                     touched no needed prop (default 300)
+  --seed N           seed of the random sequences (default 1)
+  --jobs N           worker processes (default: $CUPID_JOBS, else every core)
+  --existing         only the levels whose template exists
+  --no-sizes         play the solutions on 1080x1920 only
+  --report FILE      write the JSON report there
+  --chart FILE       write the PNG chart of the pass rates there
+                     (a full search of all levels writes both to docs/levels/)
+  --try LEVEL SHOTS  play one sequence and print what it did; SHOTS is
+                     "ANGLE,POWER[,WAIT];..." (degrees counter-clockwise from the
+                     right, drag length in reference pixels, frames after release)
+  --drag ANGLE POWER print that shot as a drag of the solution format
+  --assets DIR       the game's assets (default: the source tree's)
+  --quiet            no progress lines
+  --help
+
+Exit status: 0 when every level checked is a puzzle, 1 when one fails,
+2 for a bad command line.
+)";
+
+bool ToInt(const std::string& s, long& v) {
+    char* end = nullptr;
+    v = std::strtol(s.c_str(), &end, 10);
+    return !s.empty() && end && *end == '\0';
+}
+
+bool ToFloat(const std::string& s, float& v) {
+    char* end = nullptr;
+    v = std::strtof(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0';
+}
+
+bool ParseLevels(const std::string& arg, std::vector<int>& out) {
+    const std::size_t dash = arg.find('-');
+    long a = 0, b = 0;
+    if (dash == std::string::npos) {
+        if (!ToInt(arg, a) || a < 1 || a > 1000) return false;
+        out.push_back(static_cast<int>(a));
+        return true;
+    }
+    if (!ToInt(arg.substr(0, dash), a) || !ToInt(arg.substr(dash + 1), b) || a < 1 || b < a || b > 1000) return false;
+    for (long i = a; i <= b; ++i) out.push_back(static_cast<int>(i));
+    return true;
+}
+
+bool ParseShots(const std::string& text, std::vector<levelcheck::Drag>& out) {
+    std::stringstream ss(text);
+    for (std::string item; std::getline(ss, item, ';');) {
+        std::stringstream is(item);
+        std::vector<float> v;
+        for (std::string n; std::getline(is, n, ',');) {
+            float f = 0;
+            if (!ToFloat(n, f)) return false;
+            v.push_back(f);
+        }
+        if (v.size() < 2 || v.size() > 3 || v[1] < 0 || v[1] > 2000) return false;
+        out.push_back(levelcheck::DragFor(v[0], v[1], 10, v.size() == 3 ? static_cast<int>(v[2]) : 90));
+        if (out.back().wait < 0) return false;
+    }
+    return !out.empty();
+}
+
+int DefaultJobs() {
+    if (const char* env = std::getenv("CUPID_JOBS")) {
+        long n = 0;
+        if (ToInt(env, n) && n > 0) return static_cast<int>(n);
+    }
+    const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return cores > 0 ? static_cast<int>(cores) : 2;
+}
+
+int Bad(const std::string& message) {
+    std::cerr << "levelcheck: " << message << "\n(levelcheck --help tells the options)\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    levelcheck::CheckOptions o;
+    o.jobs = DefaultJobs();
+    std::string reportFile, chartFile;
+    bool quick = false, quiet = false, tuned = false, existing = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](long& v, long lo, long hi) {
+            if (i + 1 >= args.size() || !ToInt(args[i + 1], v) || v < lo || v > hi) return false;
+            ++i;
+            return true;
+        };
+        long v = 0;
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "--quick") {
+            quick = true;
+        } else if (a == "--angles") {
+            if (!value(v, 1, 3600)) return Bad("--angles wants a number from 1 to 3600");
+            o.angles = static_cast<int>(v);
+            tuned = true;
+        } else if (a == "--powers") {
+            if (!value(v, 1, 1000)) return Bad("--powers wants a number from 1 to 1000");
+            o.powers = static_cast<int>(v);
+            tuned = true;
+        } else if (a == "--pairs") {
+            if (!value(v, 0, 10000000)) return Bad("--pairs wants a number, 0 or more");
+            o.pairs = static_cast<int>(v);
+            tuned = true;
+        } else if (a == "--triples") {
+            if (!value(v, 0, 10000000)) return Bad("--triples wants a number, 0 or more");
+            o.triples = static_cast<int>(v);
+            tuned = true;
+        } else if (a == "--targeted") {
+            if (!value(v, 0, 10000000)) return Bad("--targeted wants a number, 0 or more");
+            o.targeted = static_cast<int>(v);
+            tuned = true;
+        } else if (a == "--seed") {
+            if (!value(v, 0, 4294967295L)) return Bad("--seed wants a whole number");
+            o.seed = static_cast<std::uint32_t>(v);
+        } else if (a == "--jobs") {
+            if (!value(v, 1, 1024)) return Bad("--jobs wants a number from 1 to 1024");
+            o.jobs = static_cast<int>(v);
+        } else if (a == "--existing") {
+            existing = true;
+        } else if (a == "--no-sizes") {
+            o.otherSizes = false;
+        } else if (a == "--report" || a == "--chart" || a == "--assets") {
+            if (i + 1 >= args.size()) return Bad(a + " wants a file or folder");
+            const std::string& file = args[++i];
+            if (a == "--report")
+                reportFile = file;
+            else if (a == "--chart")
+                chartFile = file;
+            else
+                o.assetsDir = file;
+        } else if (a == "--quiet") {
+            quiet = true;
+        } else if (a == "--drag") {
+            float angle = 0, power = 0;
+            if (i + 2 >= args.size() || !ToFloat(args[i + 1], angle) || !ToFloat(args[i + 2], power))
+                return Bad("--drag wants an angle and a power");
+            std::cout << levelcheck::SolutionJson({levelcheck::DragFor(angle, power, 20, 90)}) << "\n";
+            return 0;
+        } else if (a == "--try") {
+            long level = 0;
+            levelcheck::RunSpec spec;
+            if (i + 2 >= args.size() || !ToInt(args[i + 1], level) || level < 1 || level > 1000 ||
+                !ParseShots(args[i + 2], spec.shots))
+                return Bad("--try wants a level and shots such as \"30,400;45,300,60\"");
+            spec.level = static_cast<int>(level);
+            char dir[] = "/tmp/cupid-levelcheck-XXXXXX";
+            if (!::mkdtemp(dir)) return Bad("cannot make a temporary settings folder");
+            const levelcheck::RunResult r = levelcheck::Run(spec, dir, o.assetsDir);
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+            if (!r.booted) {
+                std::cerr << "levelcheck: level " << level << " did not start: " << r.error << "\n";
+                return 1;
+            }
+            std::cout << "level " << level << ": " << (r.passed ? "passed" : "not passed") << " (" << r.pairs << " of "
+                      << r.target << " pairs) after " << r.shotsUsed << " shot(s), " << r.frames << " frames\n";
+            std::cout << "animals hit:";
+            for (const auto& h : r.hit) std::cout << " " << h;
+            std::cout << "\nprops touched:";
+            for (const auto& t : r.touched) std::cout << " " << t;
+            std::cout << "\ncupid drag range: " << r.minDis << " to " << r.maxDis << "\n";
+            std::cout << "\"solution\": " << levelcheck::SolutionJson(spec.shots) << "\n";
+            return r.passed ? 0 : 1;
+        } else if (!a.empty() && a[0] != '-') {
+            if (!ParseLevels(a, o.levels)) return Bad("\"" + a + "\" is no level number or range");
+        } else {
+            return Bad("unknown option \"" + a + "\"");
+        }
+    }
+    if (existing) {
+        const std::filesystem::path assets =
+            o.assetsDir.empty() ? std::filesystem::path(CUPID_ASSETS_DIR) : o.assetsDir;
+        std::vector<int> wanted = o.levels;
+        if (wanted.empty())
+            for (int n = 1; n <= 25; ++n) wanted.push_back(n);
+        o.levels.clear();
+        for (int n : wanted) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%03d.json", (n - 1) % 25 + 1);
+            if (std::filesystem::exists(assets / "Level" / name)) o.levels.push_back(n);
+        }
+        if (o.levels.empty()) return Bad("no level template exists");
+    }
+    if (quick && !tuned) {
+        o.angles = 36;
+        o.powers = 4;
+        o.pairs = 0;
+        o.triples = 0;
+        o.targeted = 60;
+    }
+    if (quick) o.otherSizes = false;
+    o.progress = !quiet;
+    if (!quick && o.levels.empty()) {
+        // A full search of every level refreshes the committed report and chart.
+        if (reportFile.empty()) reportFile = std::string(CUPID_SOURCE_DIR) + "/docs/levels/report.json";
+        if (chartFile.empty()) chartFile = std::string(CUPID_SOURCE_DIR) + "/docs/levels/difficulty.png";
+    }
+
+    const levelcheck::CheckReport report = levelcheck::RunCheck(o);
+    std::cout << levelcheck::ReportText(report);
+    int status = report.ok() ? 0 : 1;
+    if (!reportFile.empty()) {
+        std::filesystem::path p(reportFile);
+        std::error_code ec;
+        if (!p.parent_path().empty()) std::filesystem::create_directories(p.parent_path(), ec);
+        std::ofstream out(p, std::ios::binary);
+        out << levelcheck::ReportJson(report);
+        if (!out) {
+            std::cerr << "levelcheck: cannot write the report " << reportFile << "\n";
+            status = 1;
+        } else {
+            std::cout << "report: " << reportFile << "\n";
+        }
+    }
+    if (!chartFile.empty()) {
+        std::string error;
+        if (!levelcheck::WriteChart(report, chartFile, error)) {
+            std::cerr << "levelcheck: " << error << "\n";
+            status = 1;
+        } else {
+            std::cout << "chart: " << chartFile << "\n";
+        }
+    }
+    return status;
+}
