@@ -13,6 +13,8 @@
 #include "platform/core/SafeFile.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
+#include "platform/ui/GRoot.h"
+#include "platform/ui/UIPackage.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -151,4 +153,62 @@ TEST_F(HostileFiles, TemplatesThatWouldCrashOrExhaustTheGameAreRefusedWithOneLin
     engine->Scenes().LoadSceneNow("Broken");
     engine->Frame();
     EXPECT_TRUE(engine->Log().Contains("Broken.json: line 1, column 26: a number too large for a double"));
+}
+
+TEST_F(HostileFiles, UiPackagesFollowTheSameRuleAsTemplates) {
+    GRoot::Of(*engine);
+    // Ten of the next component, sixteen deep: no cycle, but 10^16 objects.
+    std::string comps;
+    for (int i = 0; i < 16; ++i) {
+        std::string kids;
+        for (int k = 0; k < 10; ++k)
+            kids += std::string(k ? "," : "") + R"({"type":"component","name":"k","src":"C)" + std::to_string(i + 1) +
+                    R"("})";
+        comps += R"("C)" + std::to_string(i) + R"(":{"size":[10,10],"children":[)" + kids + "]},";
+    }
+    comps += R"("C16":{"size":[1,1]},)";
+    const char* gearComp =
+        R"("Gear":{"size":[10,10],"controllers":[{"name":"c1","pages":["0","1"],"selected":0}],)"
+        R"("children":[{"type":"graph","name":"n0","gear":{"controller":"c1","visible":["one"]}}]},)";
+    Write(assets.path() / "Fgui/Bad.json",
+          R"({"name":"Bad","components":{)" + comps + gearComp +
+              R"("Wide":{"size":[10,10],"children":[{"type":"graph","name":"n1","width":1e308}]},)"
+              R"("Items":{"type":"list","size":[10,10],"numItems":1e10},)"
+              R"("Page":{"size":[10,10],"controllers":[{"name":"c1","pages":["a"],"selected":1e10}]},)"
+              R"("Typo":{"size":[10,10],"children":[{"type":"graph","name":"n2","widht":5}]},)"
+              R"("Ok":{"size":[10,10],"children":[{"type":"graph","name":"n3","width":5}]}}})");
+    ASSERT_TRUE(UIPackage::AddPackage("Fgui/Bad"));
+    struct Case {
+        const char* component;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"C0", "ui: cannot create \"Bad/C0\": more than 5000 objects in one component"},
+        {"Gear",
+         "ui: cannot create \"Bad/Gear\": Bad/Gear/n0 gear: \"visible\" page \"one\" must be a page number "
+         "from 0 to 1"},
+        {"Wide", "ui: cannot create \"Bad/Wide\": Bad/Wide/n1: \"width\" = 1e+308 is out of range (0 to 100000)"},
+        {"Items",
+         "ui: cannot create \"Bad/Items\": Bad/Items: \"numItems\" = 10000000000.0 must be a whole number "
+         "from 0 to 1000"},
+        {"Page",
+         "ui: cannot create \"Bad/Page\": Bad/Page controller 0: \"selected\" = 10000000000.0 must be a whole "
+         "number from 0 to 0"},
+        {"Typo", "ui: cannot create \"Bad/Typo\": Bad/Typo/n2: unknown member \"widht\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.component);
+        engine->Log().Clear();
+        EXPECT_EQ(UIPackage::CreateObject("Bad", c.component), nullptr);
+        ASSERT_EQ(engine->Log().Lines().size(), 1u);
+        EXPECT_EQ(engine->Log().Lines()[0].text.substr(0, std::string(c.message).size()), c.message);
+    }
+    engine->Log().Clear();
+    EXPECT_NE(UIPackage::CreateObject("Bad", "Ok"), nullptr);
+    EXPECT_TRUE(engine->Log().Lines().empty());
+    // A package file of the wrong kind is refused when added.
+    Write(assets.path() / "Fgui/Deep.json", std::string(200, '[') + std::string(200, ']'));
+    engine->Log().Clear();
+    EXPECT_FALSE(UIPackage::AddPackage("Fgui/Deep"));
+    EXPECT_TRUE(engine->Log().Contains("Deep.json: line 1, column 65: nested deeper than 64 levels"));
 }

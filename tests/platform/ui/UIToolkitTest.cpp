@@ -113,9 +113,9 @@ TEST_F(UIToolkit, PackagesBuildNamedChildrenAndReportProblems) {
     bar->SetValue(500);
     EXPECT_FLOAT_EQ(bar->value(), 100.0f);
 
-    for (auto [pkg, comp, fragment] :
-         {std::tuple{"TestPackage", "Nope", "has no component \"Nope\""},
-          std::tuple{"NoPackage", "Panel", "is not added"}, std::tuple{"TestPackage", "Loop", "nests too deeply"}}) {
+    for (auto [pkg, comp, fragment] : {std::tuple{"TestPackage", "Nope", "has no component \"Nope\""},
+                                       std::tuple{"NoPackage", "Panel", "is not added"},
+                                       std::tuple{"TestPackage", "Loop", "nests more than 16 deep"}}) {
         engine->Log().Clear();
         EXPECT_FALSE(UIPackage::CreateObject(pkg, comp));
         ASSERT_EQ(engine->Log().Lines().size(), 1u);
