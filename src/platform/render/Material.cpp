@@ -47,9 +47,10 @@ void Material::SetTexture(std::string_view name, std::string_view textureName) {
     Put(mTextures, name, std::string(textureName));
 }
 
-std::string Material::GetTexture(std::string_view name) const {
+const std::string& Material::GetTexture(std::string_view name) const {
+    static const std::string none;
     auto it = mTextures.find(name);
-    return it == mTextures.end() ? std::string() : it->second;
+    return it == mTextures.end() ? none : it->second;
 }
 
 void Material::SetTextureOffset(std::string_view name, Vec2 offset) { Put(mOffsets, name, offset); }

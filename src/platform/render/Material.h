@@ -52,7 +52,8 @@ public:
     /// A texture property names a texture (an asset path or a render image's
     /// name); the empty text means none.
     void SetTexture(std::string_view name, std::string_view textureName);
-    std::string GetTexture(std::string_view name) const;
+    /// The texture name of a property (empty when none); valid until the property is set again.
+    const std::string& GetTexture(std::string_view name) const;
     bool HasTexture(std::string_view name) const { return mTextures.count(name) != 0; }
 
     /// Offset of a texture property in texture units (1 = one texture width or

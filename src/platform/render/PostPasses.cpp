@@ -464,10 +464,10 @@ void RenderWithReplacement(Camera& camera, RenderTexture& target, const Shader* 
     const float sx = static_cast<float>(target.width) / static_cast<float>(std::max(1, engine->screenWidth()));
     const float sy = static_cast<float>(target.height) / static_cast<float>(std::max(1, engine->screenHeight()));
     Image drawn = module.RenderToImage(target.width, target.height, [&] {
-        SDL_RenderSetScale(sdl, sx, sy);
+        module.SetScale(sx, sy);
         module.Clear({0, 0, 0, 0});
         for (Renderer* r : found) r->Draw(module, camera);
-        SDL_RenderSetScale(sdl, 1.0f, 1.0f);
+        module.SetScale(1.0f, 1.0f);
     });
     if (drawn.width != target.width || drawn.height != target.height) return;
     // Flat white: every channel carries the coverage.

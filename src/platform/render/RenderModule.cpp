@@ -13,20 +13,31 @@
 #include "platform/core/Resources.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/detail/TextureCache.h"
 #include "platform/ui/UIText.h"
 
 namespace engine {
 
 namespace {
 SDL_Renderer* R(void* p) { return static_cast<SDL_Renderer*>(p); }
+static_assert(sizeof(SDL_Vertex) == 20 && offsetof(SDL_Vertex, color) == 8 && offsetof(SDL_Vertex, tex_coord) == 12,
+              "batch vertices are laid out as SDL_Vertex");
 SDL_Color ToSdl(Color c) {
     auto ch = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); };
     return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 }  // namespace
 
+RenderModule* RenderModule::sBatchOwner = nullptr;
+
 Texture::~Texture() {
+    // A batch still to be sent may draw this texture: send it first.
+    RenderModule::FlushIfBatching(mTexture);
     if (mTexture) SDL_DestroyTexture(static_cast<SDL_Texture*>(mTexture));
+}
+
+void RenderModule::FlushIfBatching(void* nativeTexture) {
+    if (sBatchOwner && nativeTexture && sBatchOwner->mBatchTexture == nativeTexture) sBatchOwner->Flush();
 }
 
 bool Image::SavePng(const std::filesystem::path& file, std::string& error) const {
@@ -54,7 +65,14 @@ bool Image::SavePng(const std::filesystem::path& file, std::string& error) const
 // ---- installation -----------------------------------------------------------------
 
 RenderModule::RenderModule(Engine& engine, void* renderer, void* surface, bool windowed)
-    : mEngine(engine), mRenderer(renderer), mSurface(surface), mWindowed(windowed) {}
+    : mEngine(engine), mRenderer(renderer), mSurface(surface), mWindowed(windowed) {
+    mTextures = std::make_unique<detail::TextureCache>(
+        [](void* e, std::string_view path) { return static_cast<Engine*>(e)->GetResources().FileFor(path, ""); },
+        &engine);
+    mTextures->Reset(R(renderer));
+    mTextures->SetAsync(windowed);
+    mBatch.reserve(4096);
+}
 
 RenderModule& RenderModule::InstallHeadless(Engine& engine) {
     if (auto* m = engine.GetModule<RenderModule>()) return *m;
@@ -85,12 +103,16 @@ RenderModule* RenderModule::Current() {
     return e ? &Of(*e) : nullptr;
 }
 
-RenderModule::~RenderModule() { OnShutdown(); }
+RenderModule::~RenderModule() {
+    OnShutdown();
+    if (sBatchOwner == this) sBatchOwner = nullptr;
+}
 
 void RenderModule::OnShutdown() {
     // Text lines live on this renderer too.
+    mBatch.clear();
     UIText::ClearCache();
-    mTextures.clear();
+    mTextures->Reset(nullptr);
     if (mOwnsRenderer && mRenderer) SDL_DestroyRenderer(R(mRenderer));
     if (mSurface) SDL_FreeSurface(static_cast<SDL_Surface*>(mSurface));
     mRenderer = nullptr;
@@ -107,13 +129,15 @@ void RenderModule::EnsureSurfaceSize() {
     if (s && s->w == width() && s->h == height()) return;
     // The screen size changed: a new surface and renderer (textures belong to the old renderer).
     UIText::ClearCache();
-    mTextures.clear();
+    mBatch.clear();
+    mTextures->Reset(nullptr);
     if (mRenderer) SDL_DestroyRenderer(R(mRenderer));
     if (s) SDL_FreeSurface(s);
     s = SDL_CreateRGBSurfaceWithFormat(0, width(), height(), 32, SDL_PIXELFORMAT_RGBA32);
     mSurface = s;
     mRenderer = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
     if (mRenderer) SDL_SetRenderDrawBlendMode(R(mRenderer), SDL_BLENDMODE_BLEND);
+    mTextures->Reset(R(mRenderer));
 }
 
 // ---- frames ------------------------------------------------------------------------
@@ -121,12 +145,14 @@ void RenderModule::EnsureSurfaceSize() {
 void RenderModule::OnEndOfFrame() {
     if (!mWindowed || !mRenderer) return;
     DrawFrame();
+    Flush();
     SDL_RenderPresent(R(mRenderer));
 }
 
 void RenderModule::DrawFrame() {
     EnsureSurfaceSize();
     if (!mRenderer) return;
+    mTextures->Poll(mFramesDrawn);
     SDL_SetRenderTarget(R(mRenderer), nullptr);
     SetClip(0, 0, 0, 0);
     Clear({0, 0, 0, 1});
@@ -138,11 +164,13 @@ void RenderModule::DrawFrame() {
     for (Camera* c : mCameraScratch)
         if (c->isActiveAndEnabled()) DrawCamera(*c);
     for (std::size_t i = 0; i < mOverlays.size(); ++i) mOverlays[i](*this);
+    Flush();
     ++mFramesDrawn;
 }
 
 Image RenderModule::Capture() {
     DrawFrame();
+    Flush();
     Image img;
     if (!mRenderer) return img;
     img.width = width();
@@ -163,59 +191,20 @@ bool RenderModule::SaveScreenshot(const std::filesystem::path& file, std::string
 
 // ---- textures ------------------------------------------------------------------------
 
-Vec2 RenderModule::NaturalSize(std::string_view path) {
-    if (auto it = mNaturalSizes.find(path); it != mNaturalSizes.end()) return it->second;
-    Vec2 size{0, 0};
-    auto file = mEngine.GetResources().FileFor(path, "");
-    if (!file.empty()) {
-        if (SDL_Surface* s = IMG_Load(file.c_str())) {
-            size = {static_cast<float>(s->w), static_cast<float>(s->h)};
-            SDL_FreeSurface(s);
-        }
-    }
-    mNaturalSizes.emplace(std::string(path), size);
-    return size;
-}
+Vec2 RenderModule::NaturalSize(std::string_view path) { return mTextures->NaturalSize(path); }
 
 TextureRef RenderModule::LoadTexture(std::string_view path, int pixelWidth, int pixelHeight) {
-    if (!mRenderer || path.empty()) return nullptr;
-    const bool svg = path.size() > 4 && path.substr(path.size() - 4) == ".svg";
-    if (!svg) pixelWidth = pixelHeight = 0;
-    std::string key = std::string(path) + "@" + std::to_string(pixelWidth) + "x" + std::to_string(pixelHeight);
-    if (auto it = mTextures.find(key); it != mTextures.end()) return it->second;
+    return mTextures->Get(path, pixelWidth, pixelHeight, mFramesDrawn);
+}
 
-    auto file = mEngine.GetResources().FileFor(path, "");
-    SDL_Surface* surface = nullptr;
-    std::string why;
-    if (file.empty()) {
-        why = "not a valid asset path";
-    } else if (svg && pixelWidth > 0 && pixelHeight > 0) {
-        SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
-        if (rw) {
-            surface = IMG_LoadSizedSVG_RW(rw, pixelWidth, pixelHeight);
-            SDL_RWclose(rw);
-        }
-        if (!surface) why = rw ? IMG_GetError() : "file not found (" + file.string() + ")";
-    } else {
-        surface = IMG_Load(file.c_str());
-        if (!surface) why = IMG_GetError();
-    }
-    if (!surface) {
-        if (!mReportedMissing[std::string(path)]) {
-            mReportedMissing[std::string(path)] = true;
-            Debug::Log("render: cannot load sprite \"" + std::string(path) + "\": " + why);
-        }
-        return nullptr;
-    }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(R(mRenderer), surface);
-    const int w = surface->w, h = surface->h;
-    SDL_FreeSurface(surface);
-    if (!t) return nullptr;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    auto ref = std::make_shared<Texture>(t, w, h);
-    mTextures.emplace(std::move(key), ref);
-    return ref;
+std::size_t RenderModule::cachedTextures() const { return mTextures->count(); }
+std::size_t RenderModule::cachedTextureBytes() const { return mTextures->bytes(); }
+void RenderModule::SetTextureBudget(std::size_t bytes) { mTextures->SetBudget(bytes); }
+long long RenderModule::rasterisations() const { return mTextures->rasterisations(); }
+void RenderModule::SetBackgroundRasterisation(bool on) { mTextures->SetAsync(on); }
+void RenderModule::FinishBackgroundRasters() {
+    mTextures->WaitIdle();
+    mTextures->Poll(mFramesDrawn);
 }
 
 TextureRef RenderModule::MakeTexture(const Image& image) {
@@ -232,23 +221,40 @@ TextureRef RenderModule::MakeTexture(const Image& image) {
 
 void RenderModule::Clear(Color c) {
     if (!mRenderer) return;
+    Flush();
     SDL_Color s = ToSdl(c);
     SDL_SetRenderDrawColor(R(mRenderer), s.r, s.g, s.b, s.a);
     SDL_RenderClear(R(mRenderer));
 }
 
+void RenderModule::Flush() {
+    if (mBatch.empty() || !mRenderer) {
+        mBatch.clear();
+        return;
+    }
+    auto* t = static_cast<SDL_Texture*>(mBatchTexture);
+    if (t && mBatchOpaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(R(mRenderer), t, reinterpret_cast<const SDL_Vertex*>(mBatch.data()),
+                       static_cast<int>(mBatch.size()), nullptr, 0);
+    if (t && mBatchOpaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    mBatch.clear();
+    ++mBatches;
+}
+
 void RenderModule::DrawTriangles(const Texture* texture, const DrawVertex* v, int count) {
     if (!mRenderer || count < 3) return;
-    static thread_local std::vector<SDL_Vertex> verts;
-    verts.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        verts[static_cast<std::size_t>(i)] = {
-            {v[i].position.x, v[i].position.y}, ToSdl(v[i].color), {v[i].uv.x, v[i].uv.y}};
+    void* t = texture ? texture->native() : nullptr;
+    const bool opaque = t && mOpaque;
+    if (t != mBatchTexture || opaque != mBatchOpaque) {
+        Flush();
+        mBatchTexture = t;
+        mBatchOpaque = opaque;
+        sBatchOwner = this;
     }
-    SDL_Texture* t = texture ? static_cast<SDL_Texture*>(texture->native()) : nullptr;
-    if (t && mOpaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    SDL_RenderGeometry(R(mRenderer), t, verts.data(), count, nullptr, 0);
-    if (t && mOpaque) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    for (int i = 0; i < count; ++i) {
+        const SDL_Color c = ToSdl(v[i].color);
+        mBatch.push_back({v[i].position.x, v[i].position.y, c.r, c.g, c.b, c.a, v[i].uv.x, v[i].uv.y});
+    }
 }
 
 void RenderModule::DrawQuad(const Texture* texture, const Vec2 c[4], Color color, Vec2 uvMin, Vec2 uvMax) {
@@ -276,18 +282,19 @@ void RenderModule::FillConvex(const Vec2* p, int count, Color color) {
 
 void RenderModule::FillEllipse(float cx, float cy, float rx, float ry, Color color, int segments) {
     segments = std::max(8, segments);
-    std::vector<Vec2> pts(static_cast<std::size_t>(segments));
+    mPointScratch.resize(static_cast<std::size_t>(segments));
     for (int i = 0; i < segments; ++i) {
         float a = 2.0f * 3.14159265f * static_cast<float>(i) / static_cast<float>(segments);
-        pts[static_cast<std::size_t>(i)] = {cx + rx * std::cos(a), cy + ry * std::sin(a)};
+        mPointScratch[static_cast<std::size_t>(i)] = {cx + rx * std::cos(a), cy + ry * std::sin(a)};
     }
-    FillConvex(pts.data(), segments, color);
+    FillConvex(mPointScratch.data(), segments, color);
 }
 
 void RenderModule::FillRoundedRect(float x, float y, float w, float h, float radius, Color color) {
     radius = std::clamp(radius, 0.0f, std::min(w, h) * 0.5f);
     if (radius < 0.5f) return FillRect(x, y, w, h, color);
-    std::vector<Vec2> pts;
+    std::vector<Vec2>& pts = mPointScratch;
+    pts.clear();
     const int seg = 8;
     const Vec2 centres[4] = {{x + w - radius, y + radius},
                              {x + w - radius, y + h - radius},
@@ -305,6 +312,7 @@ void RenderModule::FillRoundedRect(float x, float y, float w, float h, float rad
 
 void RenderModule::SetClip(float x, float y, float w, float h) {
     if (!mRenderer) return;
+    Flush();
     if (w <= 0 || h <= 0) {
         SDL_RenderSetClipRect(R(mRenderer), nullptr);
         return;
@@ -314,14 +322,22 @@ void RenderModule::SetClip(float x, float y, float w, float h) {
     SDL_RenderSetClipRect(R(mRenderer), &r);
 }
 
+void RenderModule::SetScale(float sx, float sy) {
+    if (!mRenderer) return;
+    Flush();
+    SDL_RenderSetScale(R(mRenderer), sx, sy);
+}
+
 Image RenderModule::RenderToImage(int w, int h, const std::function<void()>& draw) {
     Image img;
     if (!mRenderer || w <= 0 || h <= 0) return img;
+    Flush();
     SDL_Texture* target = SDL_CreateTexture(R(mRenderer), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) return img;
     SDL_Texture* previous = SDL_GetRenderTarget(R(mRenderer));
     SDL_SetRenderTarget(R(mRenderer), target);
     draw();
+    Flush();
     img.width = w;
     img.height = h;
     img.rgba.resize(static_cast<std::size_t>(w) * h * 4);
@@ -357,7 +373,8 @@ Camera* RenderModule::MainCamera() const {
 }
 
 void RenderModule::DrawCamera(Camera& camera) {
-    std::vector<ImageEffect*> effects;
+    std::vector<ImageEffect*>& effects = mEffectScratch;
+    effects.clear();
     camera.CollectEffects(effects);
     for (ImageEffect* e : effects) e->OnPreRender();
 
@@ -367,7 +384,8 @@ void RenderModule::DrawCamera(Camera& camera) {
         for (Renderer* r : mRenderers)
             if (r->isActiveAndEnabled() && (camera.cullingMask & (1 << r->gameObject().layer())))
                 mSortScratch.push_back(r);
-        std::stable_sort(mSortScratch.begin(), mSortScratch.end(), [](Renderer* a, Renderer* b) {
+        // Serials are unique, so the order is total and a plain (allocation-free) sort is stable.
+        std::sort(mSortScratch.begin(), mSortScratch.end(), [](Renderer* a, Renderer* b) {
             if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
             return a->serial() < b->serial();
         });
@@ -385,6 +403,7 @@ void RenderModule::DrawCamera(Camera& camera) {
         e->OnRenderImage(src, dst);
         std::swap(src, dst);
     }
+    Flush();
     if (TextureRef t = MakeTexture(src)) {
         SDL_SetTextureBlendMode(static_cast<SDL_Texture*>(t->native()), SDL_BLENDMODE_NONE);
         SDL_RenderCopy(R(mRenderer), static_cast<SDL_Texture*>(t->native()), nullptr, nullptr);

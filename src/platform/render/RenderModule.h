@@ -21,7 +21,11 @@
 namespace engine {
 
 class Camera;
+class ImageEffect;
 class Renderer;
+namespace detail {
+class TextureCache;
+}
 
 /// A texture on the renderer. Owned by the module's cache (or by its creator
 /// for render targets); components keep shared references.
@@ -88,15 +92,29 @@ public:
     long long framesDrawn() const { return mFramesDrawn; }
 
     // ---- textures ----------------------------------------------------------------
-    /// A sprite from an SVG or PNG asset ("Sprites/cupid.svg"), rasterised for
-    /// `pixelWidth` × `pixelHeight` (SVGs; PNGs keep their size) and cached
-    /// per size. Null, with one log line per path, when it cannot be loaded.
+    /// A sprite from an SVG or PNG asset ("Sprites/cupid.svg") for drawing at
+    /// up to `pixelWidth` × `pixelHeight` (SVGs; PNGs keep their size). Each
+    /// SVG keeps one raster, at the largest size asked for so far, and is drawn
+    /// scaled for anything smaller; on screen a larger raster is made on a
+    /// worker thread while the smaller one is drawn. Null, with one log line
+    /// per path, when it cannot be loaded.
     TextureRef LoadTexture(std::string_view path, int pixelWidth = 0, int pixelHeight = 0);
-    /// The natural size in pixels of a sprite asset (its SVG view box or PNG size), {0,0} when unreadable.
+    /// The natural size in pixels of a sprite asset (its SVG width and height or PNG size), {0,0} when unreadable.
     Vec2 NaturalSize(std::string_view path);
     /// A texture made from an image (image effects, generated art).
     TextureRef MakeTexture(const Image& image);
-    std::size_t cachedTextures() const { return mTextures.size(); }
+    std::size_t cachedTextures() const;
+    /// Bytes of pixels the sprite cache holds; textures not drawn in the current frame are
+    /// dropped, oldest first, past `bytes` (64 MiB unless set).
+    std::size_t cachedTextureBytes() const;
+    void SetTextureBudget(std::size_t bytes);
+    /// SVG rasterisations made so far (each is a parse and a raster).
+    long long rasterisations() const;
+    /// Makes larger rasters on a worker thread (on by default on screen, off headless,
+    /// where every screenshot must come out the same).
+    void SetBackgroundRasterisation(bool on);
+    /// Waits until the worker has made every raster asked for, and puts them in use.
+    void FinishBackgroundRasters();
 
     // ---- drawing (screen pixels, top-left origin) --------------------------------------
     void Clear(Color c);
@@ -113,6 +131,14 @@ public:
     void FillRoundedRect(float x, float y, float w, float h, float radius, Color color);
     /// Clips drawing to a rectangle (w <= 0 turns clipping off).
     void SetClip(float x, float y, float w, float h);
+    /// Scales everything drawn after it (render-to-image passes at another resolution).
+    void SetScale(float sx, float sy);
+    /// Sends the triangles gathered so far to the renderer. Consecutive draws
+    /// with the same texture and blending go out as one batch; anything that
+    /// talks to the SDL renderer directly calls this first.
+    void Flush();
+    /// Batches sent to the renderer so far.
+    long long batchesDrawn() const { return mBatches; }
 
     /// Draws into an image-sized target instead of the screen while `draw` runs; returns the pixels.
     Image RenderToImage(int width, int height, const std::function<void()>& draw);
@@ -132,27 +158,40 @@ public:
     void DrawCamera(Camera& camera);
 
     void* nativeRenderer() const { return mRenderer; }
+    /// Sends the gathered batch when it draws `nativeTexture` (an SDL_Texture* about to be destroyed).
+    static void FlushIfBatching(void* nativeTexture);
 
 private:
     RenderModule(Engine& engine, void* renderer, void* surface, bool windowed);
     void EnsureSurfaceSize();
 
     Engine& mEngine;
+    std::unique_ptr<detail::TextureCache> mTextures;
     void* mRenderer = nullptr;  // SDL_Renderer*
     void* mSurface = nullptr;   // SDL_Surface* (headless)
     bool mWindowed = false;
     bool mOwnsRenderer = false;
     long long mFramesDrawn = 0;
-    std::map<std::string, TextureRef, std::less<>> mTextures;
-    std::map<std::string, Vec2, std::less<>> mNaturalSizes;
-    std::map<std::string, bool, std::less<>> mReportedMissing;
     std::vector<std::function<void(RenderModule&)>> mOverlays;
     std::vector<Camera*> mCameras;
     std::vector<Renderer*> mRenderers;
     std::vector<Renderer*> mSortScratch;
     std::vector<Camera*> mCameraScratch;
     std::vector<DrawVertex> mScratch;
+    std::vector<Vec2> mPointScratch;
+    std::vector<ImageEffect*> mEffectScratch;
     bool mOpaque = false;
+    // The batch being gathered: SDL vertices (stored as floats: x, y, rgba, u, v).
+    struct BatchVertex {
+        float x, y;
+        unsigned char r, g, b, a;
+        float u, v;
+    };
+    std::vector<BatchVertex> mBatch;
+    void* mBatchTexture = nullptr;
+    bool mBatchOpaque = false;
+    long long mBatches = 0;
+    static RenderModule* sBatchOwner;  // the module whose batch was last started
 };
 
 }  // namespace engine

@@ -56,7 +56,7 @@ void SpriteRenderer::Draw(RenderModule& module, const Camera& camera) {
 }
 
 void MeshRenderer::Draw(RenderModule& module, const Camera& camera) {
-    const std::string path = mMaterial.GetTexture(Material::kMainTex);
+    const std::string& path = mMaterial.GetTexture(Material::kMainTex);
     if (path.empty() || color.a <= 0.0f) return;
     const Transform& t = gameObject().transform();
     const Affine m = t.localToWorldMatrix();
@@ -71,17 +71,20 @@ void MeshRenderer::Draw(RenderModule& module, const Camera& camera) {
     // u runs 0..tx across the quad, shifted by the offset.
     const Vec2 off = mMaterial.MainTextureOffset();
     const float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y;
-    auto cuts = [](float start, float span) {
-        std::vector<float> v{0.0f};
+    // The cut lists keep their capacity from frame to frame.
+    static thread_local std::vector<float> us, vs;
+    auto cuts = [](std::vector<float>& v, float start, float span) {
+        v.clear();
+        v.push_back(0.0f);
         float first = std::ceil(start) - start;
         for (float f = first; f < span - 1e-5f; f += 1.0f)
             if (f > 1e-5f) v.push_back(f);
         v.push_back(span);
-        return v;
     };
     const float u0 = off.x, v0 = off.y;
     module.SetOpaque(opaque && color.a >= 1.0f);
-    const std::vector<float> us = cuts(u0, tx), vs = cuts(v0, ty);
+    cuts(us, u0, tx);
+    cuts(vs, v0, ty);
     for (std::size_t i = 0; i + 1 < us.size(); ++i) {
         for (std::size_t j = 0; j + 1 < vs.size(); ++j) {
             const float ua = us[i], ub = us[i + 1], va = vs[j], vb = vs[j + 1];

@@ -49,8 +49,8 @@ void GTextField::DrawSelf(RenderModule& module, const UIDrawState& s) {
     UIText::Line line = UIText::Render(module, mText, font, px, bold, color, outlinePx, outlineColor);
     if (!line.texture) return;
     // Place the rendered text inside the field by its alignment (in field units).
-    const float tw = static_cast<float>(line.texture->width()) / scale;
-    const float th = static_cast<float>(line.texture->height()) / scale;
+    const float tw = static_cast<float>(line.texture->width()) * line.scale / scale;
+    const float th = static_cast<float>(line.texture->height()) * line.scale / scale;
     float ox = 0, oy = 0;
     if (align == AlignType::Center) ox = (mWidth - tw) * 0.5f;
     if (align == AlignType::Right) ox = mWidth - tw;

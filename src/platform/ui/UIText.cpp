@@ -4,10 +4,12 @@
 #include <SDL_ttf.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <list>
 #include <map>
+#include <tuple>
 
 #include "platform/core/Debug.h"
 #include "platform/core/Resources.h"
@@ -16,28 +18,66 @@ namespace engine {
 
 namespace {
 
-struct FontKey {
-    std::string file;
-    int size;
-    bool operator<(const FontKey& o) const { return std::tie(file, size) < std::tie(o.file, o.size); }
+std::uint32_t Pack(Color c) {
+    auto ch = [](float v) { return static_cast<std::uint32_t>(std::lround(Clamp01(v) * 255)); };
+    return ch(c.r) << 24 | ch(c.g) << 16 | ch(c.b) << 8 | ch(c.a);
+}
+
+// What a rendered line looks like, apart from its size: one raster per line
+// at the largest pixel size asked for, drawn scaled for smaller ones, so a
+// text in a scale tween is not rendered again every frame.
+struct LineKeyView {
+    std::string_view text, file;
+    bool bold;
+    std::uint32_t color;
+    bool outlined;
+    std::uint32_t outlineColor;
+    auto Tie() const { return std::tie(text, file, bold, color, outlined, outlineColor); }
+};
+struct LineKey {
+    std::string text, file;
+    bool bold;
+    std::uint32_t color;
+    bool outlined;
+    std::uint32_t outlineColor;
+    LineKeyView View() const { return {text, file, bold, color, outlined, outlineColor}; }
+};
+struct LineLess {
+    using is_transparent = void;
+    static LineKeyView V(const LineKey& k) { return k.View(); }
+    static LineKeyView V(const LineKeyView& k) { return k; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        return V(a).Tie() < V(b).Tie();
+    }
 };
 
 struct Cache {
-    std::map<FontKey, TTF_Font*> fonts;
+    // Open fonts by file, then pixel size.
+    std::map<std::string, std::map<int, TTF_Font*>, std::less<>> fonts;
+    // Font asset paths resolved to files, so a frame never asks the file system.
+    std::map<std::string, std::string, std::less<>> resolved;
+    std::string defaultFont;
     // Rendered lines per renderer; a small LRU keeps memory bounded.
+    struct Entry;
+    using Index = std::map<LineKey, std::list<Entry>::iterator, LineLess>;
     struct Entry {
-        std::string key;
+        Index::iterator key;
         TextureRef texture;
         void* renderer;
+        int pixelSize;
     };
     std::list<Entry> lines;
-    std::map<std::string, std::list<Entry>::iterator, std::less<>> index;
+    Index index;
     bool reportedFont = false;
     ~Cache() { Clear(); }
     void Clear() {
         lines.clear();
         index.clear();
-        for (auto& [k, f] : fonts) TTF_CloseFont(f);
+        resolved.clear();
+        defaultFont.clear();
+        for (auto& [file, sizes] : fonts)
+            for (auto& [size, f] : sizes) TTF_CloseFont(f);
         fonts.clear();
     }
 };
@@ -49,20 +89,30 @@ Cache& TheCache() {
 
 constexpr std::size_t kMaxLines = 256;
 
-std::string ResolveFont(std::string_view fontPath) {
-    if (fontPath.empty()) return UIText::DefaultFontFile();
+const std::string& DefaultFont() {
+    Cache& c = TheCache();
+    if (c.defaultFont.empty()) c.defaultFont = UIText::DefaultFontFile();
+    return c.defaultFont;
+}
+
+const std::string& ResolveFont(std::string_view fontPath) {
+    if (fontPath.empty()) return DefaultFont();
+    Cache& c = TheCache();
+    if (auto it = c.resolved.find(fontPath); it != c.resolved.end()) return it->second;
+    std::string file = DefaultFont();
     if (Engine* e = Engine::Current()) {
         auto f = e->GetResources().FileFor(fontPath, "");
-        if (!f.empty() && std::filesystem::exists(f)) return f.string();
+        if (!f.empty() && std::filesystem::exists(f)) file = f.string();
     }
-    return UIText::DefaultFontFile();
+    return c.resolved.emplace(std::string(fontPath), std::move(file)).first->second;
 }
 
 TTF_Font* GetFont(const std::string& file, int size) {
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
     Cache& c = TheCache();
-    FontKey k{file, size};
-    if (auto it = c.fonts.find(k); it != c.fonts.end()) return it->second;
+    auto byFile = c.fonts.find(file);
+    if (byFile != c.fonts.end())
+        if (auto it = byFile->second.find(size); it != byFile->second.end()) return it->second;
     TTF_Font* f = TTF_OpenFont(file.c_str(), size);
     if (!f) {
         if (!c.reportedFont) {
@@ -71,7 +121,7 @@ TTF_Font* GetFont(const std::string& file, int size) {
         }
         return nullptr;
     }
-    c.fonts.emplace(k, f);
+    c.fonts[file][size] = f;
     return f;
 }
 
@@ -104,18 +154,18 @@ UIText::Line UIText::Render(RenderModule& module, std::string_view text, std::st
     Line line;
     if (text.empty() || pixelSize <= 0 || !module.nativeRenderer()) return line;
     pixelSize = std::min(pixelSize, 512);
-    const std::string file = ResolveFont(fontPath);
-    auto q = [](float v) { return std::to_string(static_cast<int>(std::lround(Clamp01(v) * 255))); };
-    std::string key = std::string(text) + '\x1f' + file + '\x1f' + std::to_string(pixelSize) + (bold ? "b" : "") +
-                      q(color.r) + "," + q(color.g) + "," + q(color.b) + "," + q(color.a) + "/" +
-                      std::to_string(outlinePx) + q(outlineColor.r) + q(outlineColor.g) + q(outlineColor.b) +
-                      q(outlineColor.a);
+    const std::string& file = ResolveFont(fontPath);
+    const LineKeyView key{text, file, bold, Pack(color), outlinePx > 0, Pack(outlineColor)};
     Cache& c = TheCache();
-    if (auto it = c.index.find(key); it != c.index.end() && it->second->renderer == module.nativeRenderer()) {
-        c.lines.splice(c.lines.begin(), c.lines, it->second);
-        line.texture = it->second->texture;
+    auto found = c.index.find(key);
+    if (found != c.index.end() && found->second->renderer == module.nativeRenderer() &&
+        pixelSize <= found->second->pixelSize) {
+        c.lines.splice(c.lines.begin(), c.lines, found->second);
+        line.texture = found->second->texture;
+        line.scale = static_cast<float>(pixelSize) / static_cast<float>(found->second->pixelSize);
         return line;
     }
+    // New, or needed larger than before: render at the larger size.
     TTF_Font* f = GetFont(file, pixelSize);
     if (!f) return line;
     TTF_SetFontStyle(f, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
@@ -145,13 +195,18 @@ UIText::Line UIText::Render(RenderModule& module, std::string_view text, std::st
     SDL_FreeSurface(out);
     if (!t) return line;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     line.texture = std::make_shared<Texture>(t, w, h);
-    if (auto it = c.index.find(key); it != c.index.end()) {
-        c.lines.erase(it->second);
-        c.index.erase(it);
+    if (found != c.index.end()) {
+        c.lines.erase(found->second);
+        c.index.erase(found);
     }
-    c.lines.push_front({key, line.texture, module.nativeRenderer()});
-    c.index[key] = c.lines.begin();
+    auto slot =
+        c.index
+            .emplace(LineKey{std::string(text), file, bold, key.color, key.outlined, key.outlineColor}, c.lines.end())
+            .first;
+    c.lines.push_front({slot, line.texture, module.nativeRenderer(), pixelSize});
+    slot->second = c.lines.begin();
     while (c.lines.size() > kMaxLines) {
         c.index.erase(c.lines.back().key);
         c.lines.pop_back();

@@ -1,0 +1,328 @@
+#include "platform/render/detail/TextureCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Debug.h"
+#include "platform/render/RenderModule.h"
+
+namespace engine::detail {
+
+namespace {
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// A raster made on screen before the full one is ready is at most this many
+// pixels a side: fast enough to make on the spot, sharp enough for a frame or two.
+constexpr int kPreviewSide = 160;
+
+// The value of attribute `name` in the opening <svg ...> tag, when it is a
+// plain number of pixels ("248" or "248px"); 0 otherwise.
+float SvgLength(std::string_view tag, std::string_view name) {
+    for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        const bool startsWord =
+            at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\n' || tag[at - 1] == '\t' || tag[at - 1] == '\r');
+        std::size_t p = at + name.size();
+        if (!startsWord || p >= tag.size() || tag[p] != '=') continue;
+        ++p;
+        if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) return 0;
+        const char quote = tag[p++];
+        const std::size_t end = tag.find(quote, p);
+        if (end == std::string_view::npos) return 0;
+        std::string value(tag.substr(p, end - p));
+        char* rest = nullptr;
+        const float v = std::strtof(value.c_str(), &rest);
+        const std::string_view unit(rest);
+        if (rest == value.c_str() || !(unit.empty() || unit == "px") || !(v > 0)) return 0;
+        return v;
+    }
+    return 0;
+}
+
+}  // namespace
+
+struct TextureCache::Job {
+    std::shared_ptr<const std::string> source;
+    int w = 0, h = 0;
+    SDL_Surface* result = nullptr;  // set by the worker
+    bool done = false;              // under the cache's mutex
+    bool abandoned = false;         // the entry went away; the worker frees the result
+};
+
+TextureCache::TextureCache(FileFor fileFor, void* context) : mFileFor(fileFor), mContext(context) {}
+
+TextureCache::~TextureCache() {
+    StopWorker();
+    mEntries.clear();
+}
+
+void TextureCache::StopWorker() {
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStop = true;
+        for (auto& job : mQueue) job->abandoned = true;
+        mQueue.clear();
+    }
+    mWake.notify_all();
+    if (mWorker.joinable()) mWorker.join();
+    mStop = false;
+    // Rasters finished but never collected.
+    for (auto& [path, e] : mEntries) {
+        if (e.pending && e.pending->result) SDL_FreeSurface(e.pending->result);
+        e.pending.reset();
+    }
+    mPendingJobs = 0;
+}
+
+void TextureCache::Reset(SDL_Renderer* renderer) {
+    StopWorker();
+    mEntries.clear();
+    mBytes = 0;
+    mRenderer = renderer;
+}
+
+bool TextureCache::ReadSource(Entry& e, std::string_view path, std::string& why) {
+    const std::filesystem::path file = mFileFor(mContext, path);
+    if (file.empty()) {
+        why = "not a valid asset path";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        why = "file not found (" + file.string() + ")";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    e.source = std::make_shared<const std::string>(text.str());
+    return true;
+}
+
+SDL_Surface* TextureCache::Rasterise(const std::string& svg, int w, int h) {
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+    return s;
+}
+
+void TextureCache::Install(Entry& e, SDL_Surface* surface, int reqW, int reqH) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(mRenderer, surface);
+    const int w = surface->w, h = surface->h;
+    SDL_FreeSurface(surface);
+    if (!t) return;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    mBytes -= e.bytes;
+    e.texture = std::make_shared<Texture>(t, w, h);
+    e.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    mBytes += e.bytes;
+    e.reqW = reqW;
+    e.reqH = reqH;
+}
+
+void TextureCache::Queue(Entry& e, int w, int h) {
+    auto job = std::make_shared<Job>();
+    job->source = e.source;
+    job->w = w;
+    job->h = h;
+    e.pending = job;
+    ++mPendingJobs;
+    ++mRasterisations;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mQueue.push_back(std::move(job));
+        if (!mWorker.joinable()) mWorker = std::thread([this] { WorkerLoop(); });
+    }
+    mWake.notify_one();
+}
+
+void TextureCache::WorkerLoop() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    for (;;) {
+        mWake.wait(lock, [this] { return mStop || !mQueue.empty(); });
+        if (mStop) return;
+        std::shared_ptr<Job> job = std::move(mQueue.front());
+        mQueue.pop_front();
+        ++mBusy;
+        lock.unlock();
+        SDL_Surface* s = Rasterise(*job->source, job->w, job->h);
+        lock.lock();
+        --mBusy;
+        if (job->abandoned) {
+            if (s) SDL_FreeSurface(s);
+        } else {
+            job->result = s;
+            job->done = true;
+        }
+        if (mQueue.empty() && mBusy == 0) mIdle.notify_all();
+    }
+}
+
+void TextureCache::WaitIdle() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    mIdle.wait(lock, [this] { return !mWorker.joinable() || (mQueue.empty() && mBusy == 0); });
+}
+
+TextureRef TextureCache::Get(std::string_view path, int w, int h, long long frame) {
+    if (!mRenderer || path.empty()) return nullptr;
+    auto it = mEntries.find(path);
+    if (it == mEntries.end()) {
+        it = mEntries.emplace(std::string(path), Entry{}).first;
+        it->second.svg = EndsWith(path, ".svg");
+    }
+    Entry& e = it->second;
+    if (e.failed) return nullptr;
+    if (!e.svg) w = h = 0;
+    if (e.texture && w <= e.reqW && h <= e.reqH) {
+        e.lastUsed = frame;
+        return e.texture;
+    }
+    // A larger raster is needed (or the first one).
+    e.wantW = std::max({w, e.wantW, e.reqW});
+    e.wantH = std::max({h, e.wantH, e.reqH});
+    std::string why;
+    if (e.svg && !e.source && !ReadSource(e, path, why)) {
+        e.failed = true;
+    } else if (e.svg && e.wantW > 0 && e.wantH > 0) {
+        if (mAsync) {
+            if (!e.texture) {
+                // Something to draw now: the full raster when it is small, else a preview.
+                const float shrink =
+                    std::min(1.0f, static_cast<float>(kPreviewSide) / static_cast<float>(std::max(e.wantW, e.wantH)));
+                const int pw = std::max(1, static_cast<int>(static_cast<float>(e.wantW) * shrink));
+                const int ph = std::max(1, static_cast<int>(static_cast<float>(e.wantH) * shrink));
+                ++mRasterisations;
+                if (SDL_Surface* s = Rasterise(*e.source, pw, ph)) {
+                    Install(e, s, shrink < 1.0f ? 0 : pw, shrink < 1.0f ? 0 : ph);
+                } else {
+                    why = IMG_GetError();
+                    e.failed = true;
+                }
+            }
+            if (!e.failed && !e.pending && (e.wantW > e.reqW || e.wantH > e.reqH)) Queue(e, e.wantW, e.wantH);
+        } else {
+            ++mRasterisations;
+            if (SDL_Surface* s = Rasterise(*e.source, e.wantW, e.wantH)) {
+                Install(e, s, e.wantW, e.wantH);
+            } else {
+                why = IMG_GetError();
+                e.failed = true;
+            }
+        }
+    } else {
+        // PNGs, and SVGs at their natural size.
+        const std::filesystem::path file = mFileFor(mContext, path);
+        SDL_Surface* s = nullptr;
+        if (file.empty()) {
+            why = "not a valid asset path";
+        } else if (e.svg) {
+            ++mRasterisations;
+            SDL_RWops* rw = SDL_RWFromConstMem(e.source->data(), static_cast<int>(e.source->size()));
+            s = rw ? IMG_LoadSVG_RW(rw) : nullptr;
+            if (rw) SDL_RWclose(rw);
+        } else {
+            s = IMG_Load(file.c_str());
+        }
+        if (s) {
+            Install(e, s, w, h);
+        } else {
+            if (why.empty()) why = IMG_GetError();
+            e.failed = true;
+        }
+    }
+    if (e.failed) {
+        e.texture.reset();
+        mBytes -= e.bytes;
+        e.bytes = 0;
+        e.source.reset();
+        Debug::Log("render: cannot load sprite \"" + std::string(path) + "\": " + why);
+        return nullptr;
+    }
+    e.lastUsed = frame;
+    if (mBytes > mBudget) Evict(frame);
+    return e.texture;
+}
+
+void TextureCache::Poll(long long frame) {
+    if (mPendingJobs > 0) {
+        for (auto& [path, e] : mEntries) {
+            if (!e.pending) continue;
+            SDL_Surface* s = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                if (!e.pending->done) continue;
+                s = e.pending->result;
+            }
+            const int w = e.pending->w, h = e.pending->h;
+            e.pending.reset();
+            --mPendingJobs;
+            if (s && (w > e.reqW || h > e.reqH)) {
+                Install(e, s, w, h);
+            } else if (s) {
+                SDL_FreeSurface(s);
+            }
+            // It grew again while this raster was being made.
+            if (e.source && (e.wantW > e.reqW || e.wantH > e.reqH)) Queue(e, e.wantW, e.wantH);
+        }
+    }
+    if (mBytes > mBudget) Evict(frame);
+}
+
+void TextureCache::Evict(long long frame) {
+    // Oldest first, never what this frame draws. Rare (only over budget), so a plain scan.
+    while (mBytes > mBudget) {
+        Entry* oldest = nullptr;
+        for (auto& [path, e] : mEntries)
+            if (e.texture && e.lastUsed < frame && !e.pending && (!oldest || e.lastUsed < oldest->lastUsed))
+                oldest = &e;
+        if (!oldest) return;
+        mBytes -= oldest->bytes;
+        oldest->bytes = 0;
+        oldest->texture.reset();
+        oldest->reqW = oldest->reqH = oldest->wantW = oldest->wantH = 0;
+    }
+}
+
+Vec2 TextureCache::NaturalSize(std::string_view path) {
+    if (auto it = mNaturalSizes.find(path); it != mNaturalSizes.end()) return it->second;
+    Vec2 size{0, 0};
+    const std::filesystem::path file = mFileFor(mContext, path);
+    if (!file.empty()) {
+        bool known = false;
+        if (EndsWith(path, ".svg")) {
+            // The opening tag's width and height, without rasterising anything.
+            std::ifstream in(file, std::ios::binary);
+            std::string head(4096, '\0');
+            in.read(head.data(), static_cast<std::streamsize>(head.size()));
+            head.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+            const std::size_t open = head.find("<svg");
+            const std::size_t close = open == std::string::npos ? std::string::npos : head.find('>', open);
+            if (close != std::string::npos) {
+                const std::string_view tag(head.data() + open, close - open);
+                const float w = SvgLength(tag, "width"), h = SvgLength(tag, "height");
+                if (w > 0 && h > 0) {
+                    size = {w, h};
+                    known = true;
+                }
+            }
+        }
+        if (!known) {
+            if (SDL_Surface* s = IMG_Load(file.c_str())) {
+                size = {static_cast<float>(s->w), static_cast<float>(s->h)};
+                SDL_FreeSurface(s);
+            }
+        }
+    }
+    mNaturalSizes.emplace(std::string(path), size);
+    return size;
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,112 @@
+#pragma once
+// The render module's cache of sprite textures. This is an internal class of
+// the render module.
+//
+// Each sprite asset keeps one texture. An SVG is rasterised at the largest
+// pixel size it has been asked for, and drawn scaled down (by the GPU on
+// screen) for anything smaller, so scale tweens, pop-ins and zooms reuse one
+// raster instead of making one per size. A request larger than the raster
+// rasterises again: synchronously in headless runs (screenshots stay
+// deterministic), on a worker thread on screen, where the smaller raster is
+// drawn until the larger one is ready. The file is read once; textures not
+// drawn in the current frame are dropped, oldest first, once the cache holds
+// more than its byte budget.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/core/Math.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace engine {
+
+class Texture;
+using TextureRef = std::shared_ptr<Texture>;
+
+namespace detail {
+
+class TextureCache {
+public:
+    /// `fileFor` maps an asset path to its file (empty when invalid).
+    using FileFor = std::filesystem::path (*)(void* context, std::string_view path);
+    TextureCache(FileFor fileFor, void* context);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    /// Drops every texture (the renderer is going away or changed) and waits for the worker.
+    void Reset(SDL_Renderer* renderer);
+    /// The texture of `path` for at least `w` × `h` pixels (SVG; 0 for the natural size); null when
+    /// the asset cannot be loaded (one log line per path). `frame` marks it as drawn in that frame.
+    TextureRef Get(std::string_view path, int w, int h, long long frame);
+    /// The natural size of an asset (its SVG width and height, or the PNG's), {0,0} when unreadable.
+    Vec2 NaturalSize(std::string_view path);
+    /// Uploads the rasters the worker has finished and keeps the cache within its budget.
+    void Poll(long long frame);
+    /// Blocks until the worker has no raster left to make (tests, shutdown).
+    void WaitIdle();
+
+    void SetAsync(bool async) { mAsync = async; }
+    bool async() const { return mAsync; }
+    void SetBudget(std::size_t bytes) { mBudget = bytes; }
+    std::size_t budget() const { return mBudget; }
+    std::size_t count() const { return mEntries.size(); }
+    /// Bytes of pixels held by cached textures (4 a pixel).
+    std::size_t bytes() const { return mBytes; }
+    /// SVG rasterisations made so far, on this thread and on the worker.
+    long long rasterisations() const { return mRasterisations; }
+
+private:
+    struct Job;
+    struct Entry {
+        TextureRef texture;
+        int reqW = 0, reqH = 0;    // the request the texture was rasterised for
+        int wantW = 0, wantH = 0;  // the largest request seen
+        std::size_t bytes = 0;
+        long long lastUsed = -1;
+        bool svg = false;
+        bool failed = false;
+        std::shared_ptr<const std::string> source;  // the SVG text, read once
+        std::shared_ptr<Job> pending;
+    };
+
+    bool ReadSource(Entry& e, std::string_view path, std::string& why);
+    SDL_Surface* Rasterise(const std::string& svg, int w, int h);
+    void Install(Entry& e, SDL_Surface* surface, int reqW, int reqH);
+    void Queue(Entry& e, int w, int h);
+    void Evict(long long frame);
+    void WorkerLoop();
+    void StopWorker();
+
+    FileFor mFileFor;
+    void* mContext;
+    SDL_Renderer* mRenderer = nullptr;
+    std::map<std::string, Entry, std::less<>> mEntries;
+    std::map<std::string, Vec2, std::less<>> mNaturalSizes;
+    std::size_t mBytes = 0;
+    std::size_t mBudget = 64u << 20;
+    long long mRasterisations = 0;
+    bool mAsync = false;
+    int mPendingJobs = 0;
+
+    // The worker: one thread, started on the first queued raster.
+    std::thread mWorker;
+    std::mutex mMutex;
+    std::condition_variable mWake, mIdle;
+    std::deque<std::shared_ptr<Job>> mQueue;
+    int mBusy = 0;
+    bool mStop = false;
+};
+
+}  // namespace detail
+}  // namespace engine

@@ -1,0 +1,167 @@
+// The sprite cache (one raster per sprite at its largest size, a byte budget,
+// rasters made in the background), draw batching and scaled text lines.
+
+#include <gtest/gtest.h>
+
+#include "TestEngine.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/UIText.h"
+
+using namespace engine;
+
+namespace {
+
+class TextureCacheTest : public ::testing::Test {
+protected:
+    TextureCacheTest() {
+        auto config = testutil::TestConfig(save.path());
+        config.assetsDir = std::string(CUPID_TEST_FIXTURES) + "/assets";
+        config.screenWidth = 200;
+        config.screenHeight = 400;
+        engine = std::make_unique<Engine>(config);
+        module = &RenderModule::InstallHeadless(*engine);
+    }
+    testutil::TempDir save;
+    std::unique_ptr<Engine> engine;
+    RenderModule* module = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TextureCacheTest, EachSpriteKeepsOneRasterAtTheLargestSizeAskedFor) {
+    TextureRef big = module->LoadTexture("Sprites/red.svg", 128, 128);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->width(), 128);
+    EXPECT_EQ(module->rasterisations(), 1);
+    // Smaller sizes (a shrinking tween, a zoom out) draw the same raster scaled.
+    for (int px : {120, 64, 9, 1, 128}) EXPECT_EQ(module->LoadTexture("Sprites/red.svg", px, px), big) << px;
+    EXPECT_EQ(module->rasterisations(), 1);
+    // Larger: rasterised again, and the larger raster replaces the smaller one.
+    TextureRef larger = module->LoadTexture("Sprites/red.svg", 200, 200);
+    ASSERT_TRUE(larger);
+    EXPECT_EQ(larger->width(), 200);
+    EXPECT_EQ(module->rasterisations(), 2);
+    EXPECT_EQ(module->LoadTexture("Sprites/red.svg", 128, 128), larger);
+    EXPECT_EQ(module->cachedTextures(), 1u);
+    EXPECT_EQ(module->cachedTextureBytes(), 200u * 200u * 4u);
+    // The natural size comes from the file's own width and height.
+    EXPECT_EQ(module->NaturalSize("Sprites/halves.svg"), (Vec2{64, 32}));
+    EXPECT_EQ(module->NaturalSize("Sprites/none.svg"), (Vec2{0, 0}));
+    EXPECT_EQ(module->rasterisations(), 2);
+}
+
+TEST_F(TextureCacheTest, OverBudgetTheOldestUndrawnTexturesGoFirst) {
+    const std::size_t one = 64u * 64u * 4u;
+    module->SetTextureBudget(2 * one);
+    TextureRef red = module->LoadTexture("Sprites/red.svg", 64, 64);
+    module->DrawFrame();
+    TextureRef heart = module->LoadTexture("Sprites/fx_heart.svg", 64, 64);
+    module->DrawFrame();
+    red.reset();
+    heart.reset();
+    // A third texture pushes the cache over: the oldest (red) goes, the others stay.
+    TextureRef star = module->LoadTexture("Sprites/fx_star.svg", 64, 64);
+    ASSERT_TRUE(star);
+    EXPECT_LE(module->cachedTextureBytes(), 2 * one);
+    const long long made = module->rasterisations();
+    module->LoadTexture("Sprites/fx_heart.svg", 64, 64);
+    EXPECT_EQ(module->rasterisations(), made);  // still cached
+    module->LoadTexture("Sprites/red.svg", 64, 64);
+    EXPECT_EQ(module->rasterisations(), made + 1);  // dropped, so made again
+
+    // What the current frame draws stays even when it alone is over the budget.
+    module->SetTextureBudget(one / 2);
+    module->DrawFrame();
+    TextureRef a = module->LoadTexture("Sprites/fx_dot.svg", 64, 64);
+    TextureRef b = module->LoadTexture("Sprites/halves.svg", 64, 32);
+    EXPECT_EQ(module->LoadTexture("Sprites/fx_dot.svg", 64, 64), a);
+    EXPECT_EQ(module->LoadTexture("Sprites/halves.svg", 64, 32), b);
+}
+
+TEST_F(TextureCacheTest, OnScreenLargerRastersAreMadeInTheBackground) {
+    module->SetBackgroundRasterisation(true);
+    // First sight: a small preview at once, the full raster on the worker.
+    TextureRef preview = module->LoadTexture("Sprites/red.svg", 640, 640);
+    ASSERT_TRUE(preview);
+    EXPECT_LE(preview->width(), 160);
+    module->FinishBackgroundRasters();
+    TextureRef full = module->LoadTexture("Sprites/red.svg", 640, 640);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->width(), 640);
+    // Growing: the current raster is drawn until the larger one is ready.
+    EXPECT_EQ(module->LoadTexture("Sprites/red.svg", 700, 700), full);
+    module->FinishBackgroundRasters();
+    EXPECT_EQ(module->LoadTexture("Sprites/red.svg", 700, 700)->width(), 700);
+    EXPECT_EQ(module->cachedTextures(), 1u);
+    // A missing sprite is reported once and draws nothing, in the background mode too.
+    engine->Log().Clear();
+    EXPECT_FALSE(module->LoadTexture("Sprites/none.svg", 64, 64));
+    EXPECT_FALSE(module->LoadTexture("Sprites/none.svg", 64, 64));
+    EXPECT_EQ(engine->Log().Lines().size(), 1u);
+    // Shutting down with a raster still being made neither leaks nor crashes.
+    module->LoadTexture("Sprites/halves.svg", 2000, 1000);
+    engine.reset();
+}
+
+TEST_F(TextureCacheTest, DrawsSharingATextureGoOutAsOneBatchAndLookTheSame) {
+    TextureRef red = module->LoadTexture("Sprites/red.svg", 16, 16);
+    TextureRef halves = module->LoadTexture("Sprites/halves.svg", 32, 16);
+    ASSERT_TRUE(red && halves);
+    // Overlapping, semi-transparent quads in an order that switches texture twice.
+    auto draw = [&](bool flushEach) {
+        for (int i = 0; i < 12; ++i) {
+            const float x = 10.0f + 12.0f * static_cast<float>(i), y = 20.0f + 5.0f * static_cast<float>(i % 4);
+            const Vec2 c[4] = {{x, y}, {x + 30, y + 4}, {x + 26, y + 34}, {x - 4, y + 30}};
+            module->DrawQuad(i >= 5 && i < 8 ? halves.get() : red.get(), c, {1, 1, 1, 0.6f});
+            if (flushEach) module->Flush();
+        }
+        module->FillRoundedRect(20, 100, 80, 40, 10, {0, 0, 1, 0.5f});
+    };
+    const long long before = module->batchesDrawn();
+    Image batched = module->RenderToImage(200, 200, [&] {
+        module->Clear({1, 1, 1, 1});
+        draw(false);
+    });
+    EXPECT_EQ(module->batchesDrawn() - before, 4);  // red, halves, red, the untextured rectangle
+    Image single = module->RenderToImage(200, 200, [&] {
+        module->Clear({1, 1, 1, 1});
+        draw(true);
+    });
+    ASSERT_EQ(batched.rgba.size(), single.rgba.size());
+    EXPECT_TRUE(batched.rgba == single.rgba);
+
+    // A texture destroyed while its triangles wait in the batch is drawn before it goes.
+    Image img = module->RenderToImage(50, 50, [&] {
+        module->Clear({1, 1, 1, 1});
+        Image green{4, 4, std::vector<unsigned char>(64, 0)};
+        for (int i = 0; i < 16; ++i) green.rgba[i * 4 + 1] = green.rgba[i * 4 + 3] = 255;
+        TextureRef t = module->MakeTexture(green);
+        const Vec2 c[4] = {{0, 0}, {50, 0}, {50, 50}, {0, 50}};
+        module->DrawQuad(t.get(), c, {1, 1, 1, 1});
+    });
+    ASSERT_EQ(img.width, 50);
+    EXPECT_EQ(img.Pixel(25, 25)[1], 255);
+    EXPECT_EQ(img.Pixel(25, 25)[0], 0);
+}
+
+TEST_F(TextureCacheTest, TextLinesAreRenderedOnceAtTheirLargestSize) {
+    auto render = [&](int px) {
+        return UIText::Render(*module, "Level 12", "", px, true, {1, 1, 1, 1}, 2, {0, 0, 0, 1});
+    };
+    UIText::Line big = render(48);
+    if (!big.texture) GTEST_SKIP() << "no UI font on this machine";
+    for (int px : {40, 24, 3}) {
+        UIText::Line small = render(px);
+        EXPECT_EQ(small.texture, big.texture) << px;
+        EXPECT_FLOAT_EQ(small.scale, static_cast<float>(px) / 48.0f);
+    }
+    UIText::Line larger = render(64);
+    EXPECT_NE(larger.texture, big.texture);
+    EXPECT_GT(larger.texture->width(), big.texture->width());
+    EXPECT_FLOAT_EQ(larger.scale, 1.0f);
+    EXPECT_EQ(render(48).texture, larger.texture);
+    // Another colour is another line.
+    EXPECT_NE(UIText::Render(*module, "Level 12", "", 48, true, {1, 0, 0, 1}, 2, {0, 0, 0, 1}).texture, larger.texture);
+}
