@@ -81,11 +81,13 @@ public:
 class BusWithHandlers {
 public:
     explicit BusWithHandlers(int handlers) : mListeners(static_cast<std::size_t>(handlers)) {
-        EventManager::ResetForTests();
         for (AimListener& l : mListeners)
             EventManager::Instace().AddEvent(EventKey::DrawPos, CallBack::Bind<&AimListener::Draw>(&l));
     }
-    ~BusWithHandlers() { EventManager::ResetForTests(); }
+    ~BusWithHandlers() {
+        for (AimListener& l : mListeners)
+            EventManager::Instace().RemoveEvent(EventKey::DrawPos, CallBack::Bind<&AimListener::Draw>(&l));
+    }
     float Sum() const {
         float s = 0.0f;
         for (const AimListener& l : mListeners) s += l.length;

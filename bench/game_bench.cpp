@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "data/LocalData.h"
+#include "flow/GameBoot.h"
 #include "flow/GameComponents.h"
-#include "flow/GameReset.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"
@@ -55,20 +55,14 @@ struct Game {
         EngineConfig c;
         c.saveDir = save;
         c.echoLog = false;
-        RegisterGameComponents();
-        ResetGameSingletons();
-        engine = std::make_unique<Engine>(c);
-        RenderModule::InstallHeadless(*engine);
-        InstallAudio(*engine, false);
-        Physics2D::Install(*engine);
-        GRoot::Of(*engine);
-        AdOverlayView::Install(*engine);
+        BootOptions boot;
+        boot.openAudio = false;
+        engine = BootGame(c, boot);
         LocalData::Instance().SetLevel(level);
         engine->Scenes().LoadSceneNow("Loading");
     }
     ~Game() {
         engine.reset();
-        ResetGameSingletons();
         std::filesystem::remove_all(save);
     }
     bool OnScreen(const char* path) { return GRoot::Of(*engine).FindOnScreen(path) != nullptr; }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/GameBoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
@@ -63,7 +64,9 @@ public:
         EngineConfig cfg;
         cfg.saveDir = mSave;
         cfg.echoLog = false;
-        mEngine = std::make_unique<Engine>(cfg);
+        BootOptions boot;
+        boot.openAudio = false;
+        mEngine = BootGame(cfg, boot);
         mScene = &Physics2D::Install(*mEngine);
         Build();
     }

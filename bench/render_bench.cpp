@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "flow/GameBoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
@@ -23,8 +24,9 @@ struct Scene {
         c.saveDir = save;
         c.echoLog = false;
         c.assetsDir = std::string(CUPID_ASSETS_DIR) + "/../tests/fixtures/assets";
-        engine = std::make_unique<Engine>(c);
-        RenderModule::InstallHeadless(*engine);
+        BootOptions boot;
+        boot.openAudio = false;
+        engine = BootGame(c, boot);
         World& w = engine->GetWorld();
         GameObject* cam = w.CreateGameObject("Main Camera");
         cam->SetTag("MainCamera");

@@ -12,6 +12,7 @@
 
 #include "data/Constants.h"
 #include "flow/EventManager.h"
+#include "flow/GameBoot.h"
 #include "platform/core/Engine.h"
 #include "platform/render/RenderModule.h"
 #include "platform/ui/GComponent.h"
@@ -43,8 +44,9 @@ struct UiScene {
         engine::EngineConfig c;
         c.saveDir = save;
         c.echoLog = false;
-        engine = std::make_unique<engine::Engine>(c);
-        engine::RenderModule::InstallHeadless(*engine);
+        engine::BootOptions boot;
+        boot.openAudio = false;
+        engine = BootGame(c, boot);
         engine::GRoot::inst()->followPointer = false;
         FguiManager& ui = FguiManager::Instance();
         ui.Init();
@@ -72,8 +74,7 @@ struct UiScene {
     }
     ~UiScene() {
         touch->HideImmediately();
-        FguiManager::ResetForTests();
-        EventManager::ResetForTests();
+        engine.reset();  // the game's services and windows go with it
     }
     void Step() {
         if (frame++ % 30 == 0)

@@ -1,16 +1,19 @@
 #pragma once
-// A fresh engine per test, headless, on the fixed clock, with its own
-// temporary save folder (removed afterwards).
+// The tests' one engine fixture: a fresh game per test, booted as the
+// program boots (every module; headless and silent), on the fixed clock,
+// with its own temporary save folder (removed afterwards).
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <unistd.h>
 
+#include "flow/GameBoot.h"
 #include "platform/core/Engine.h"
 
 namespace testutil {
@@ -50,10 +53,35 @@ inline engine::EngineConfig TestConfig(const std::filesystem::path& saveDir) {
     return c;
 }
 
-/// Fixture: `engine` is a fresh engine with a temporary save folder.
+/// Boot options of a test engine: headless (a software surface) and silent.
+inline engine::BootOptions TestBoot() {
+    engine::BootOptions o;
+    o.openAudio = false;
+    return o;
+}
+
+/// Fixture: `engine` is a fresh booted engine with a temporary save folder.
 class EngineTest : public ::testing::Test {
 protected:
-    EngineTest() : engine(std::make_unique<engine::Engine>(TestConfig(save.path()))) {}
+    EngineTest() { Restart(); }
+    /// Ends the current engine, and the game with it, and boots a fresh one
+    /// over the same save folder; `adjust` changes the configuration first
+    /// (assets folder, screen size).
+    void Restart(const std::function<void(engine::EngineConfig&)>& adjust = {},
+                 const engine::BootOptions& options = TestBoot()) {
+        engine.reset();
+        engine::EngineConfig c = TestConfig(save.path());
+        if (adjust) adjust(c);
+        engine = BootGame(std::move(c), options);
+    }
+    /// Restart with the screen `w` × `h` pixels and the assets in `assets`.
+    void Restart(int w, int h, const std::filesystem::path& assets) {
+        Restart([&](engine::EngineConfig& c) {
+            c.screenWidth = w;
+            c.screenHeight = h;
+            c.assetsDir = assets;
+        });
+    }
     /// Runs `n` frames on the fixed clock (1/60 s each).
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine->Frame();
@@ -65,5 +93,8 @@ protected:
     TempDir save;
     std::unique_ptr<engine::Engine> engine;
 };
+
+/// The fixtures' folder of small test assets.
+inline std::filesystem::path FixtureAssets() { return std::string(CUPID_TEST_FIXTURES) + "/assets"; }
 
 }  // namespace testutil

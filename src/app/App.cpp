@@ -12,8 +12,7 @@
 #include "app/Script.h"
 #include "app/StateReport.h"
 #include "effects/EffectComponents.h"
-#include "flow/GameComponents.h"
-#include "flow/GameReset.h"
+#include "flow/GameBoot.h"
 #include "flow/GameSceneEntry.h"
 #include "flow/GamesManager.h"
 #include "platform/audio/AudioModule.h"
@@ -142,14 +141,14 @@ bool ReadScript(const std::string& source, std::string& text, std::string& error
 /// One run of the game: the engine plus the frame budget.
 class Session {
 public:
-    Session(const Options& o, engine::EngineConfig config, std::ostream& err)
-        : mOptions(o), mEngine(config), mErr(err) {}
+    Session(const Options& o, std::unique_ptr<engine::Engine> engine, std::ostream& err)
+        : mOptions(o), mEngine(std::move(engine)), mErr(err) {}
 
-    engine::Engine& engine() { return mEngine; }
+    engine::Engine& engine() { return *mEngine; }
     /// Runs one frame; false once --max-frames is reached.
     bool Step(double realDelta = 0.0) {
         if (mOptions.maxFrames && mFrames >= *mOptions.maxFrames) return false;
-        mEngine.Frame(realDelta);
+        mEngine->Frame(realDelta);
         ++mFrames;
         // A camera made by a scene load gets the chosen effect too.
         if (!mOptions.effect.empty())
@@ -164,7 +163,7 @@ public:
 
 private:
     const Options& mOptions;
-    engine::Engine mEngine;
+    std::unique_ptr<engine::Engine> mEngine;
     std::ostream& mErr;
     long long mFrames = 0;
     engine::Handle<engine::Camera> mEffectCamera;
@@ -342,18 +341,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     config.screenHeight = o.height ? o.height : 1920;
     if (window) window->OutputSize(config.screenWidth, config.screenHeight);
 
-    RegisterGameComponents();
-    ResetGameSingletons();
-    Session session(o, config, err);
+    engine::BootOptions boot;
+    if (window) boot.windowRenderer = window->renderer();
+    Session session(o, BootGame(config, boot), err);
     engine::Engine& eng = session.engine();
-    if (window)
-        engine::RenderModule::InstallWindow(eng, window->renderer());
-    else
-        engine::RenderModule::InstallHeadless(eng);
-    engine::InstallAudio(eng);
-    engine::Physics2D::Install(eng);
-    engine::GRoot::Of(eng);
-    engine::AdOverlayView::Install(eng);
     GamesManager::Instance().isShowFps = o.fps;
     // The run starts in the loading scene, which goes on to the game scene.
     if (!eng.Scenes().LoadSceneNow(o.scene)) {
@@ -409,9 +400,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 int Main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    int status = Run(args, std::cout, std::cerr);
-    ResetGameSingletons();
-    return status;
+    return Run(args, std::cout, std::cerr);
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "audio/MusicManager.h"
 
 #include "flow/DontDestroy.h"
+#include "flow/GameServices.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
@@ -16,22 +17,7 @@ constexpr const char* kSwitchKey = "ActiveBgm";
 constexpr float kOneShotLinger = 1.0f;
 }  // namespace
 
-MusicManager* MusicManager::sInstance = nullptr;
-
-MusicManager& MusicManager::Instance() {
-    // An instance whose objects are gone belongs to an engine that has ended.
-    if (sInstance && !sInstance->Alive()) ResetForTests();
-    if (!sInstance) sInstance = new MusicManager();
-    return *sInstance;
-}
-
-void MusicManager::ResetForTests() {
-    if (!sInstance) return;
-    if (sInstance->mBGMObject) engine::DestroyImmediate(sInstance->mBGMObject.Get());
-    if (sInstance->mSoundRoot) engine::DestroyImmediate(sInstance->mSoundRoot.Get());
-    delete sInstance;
-    sInstance = nullptr;
-}
+MusicManager& MusicManager::Instance() { return GameServices::Current().Get<MusicManager>(); }
 
 MusicManager::MusicManager() {
     engine::Engine* e = engine::Engine::Current();
@@ -56,8 +42,6 @@ MusicManager::MusicManager() {
 }
 
 MusicManager::~MusicManager() = default;
-
-bool MusicManager::Alive() const { return mBGMObject && mSoundRoot; }
 
 // ---- players --------------------------------------------------------------------
 

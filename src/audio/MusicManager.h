@@ -33,9 +33,7 @@ public:
     /// "SoundAudios" (parent of every sound's object), both kept across scene
     /// loads, and reads the saved switch.
     static MusicManager& Instance();
-    /// Drops the instance (and its scene objects, if they still exist) so the
-    /// next Instance() starts afresh. Tests only.
-    static void ResetForTests();
+    ~MusicManager();
 
     /// Plays `name` once on a new object under "SoundAudios", removed one
     /// second after the clip ends. Nothing when sound effects are off.
@@ -74,8 +72,8 @@ public:
     bool mActiveSound = true;
 
 private:
+    friend class GameServices;  // makes and destroys the one instance
     MusicManager();
-    ~MusicManager();
     MusicManager(const MusicManager&) = delete;
     MusicManager& operator=(const MusicManager&) = delete;
 
@@ -86,10 +84,6 @@ private:
     engine::AudioSource* CreateSoundPlayer(std::string_view name);
     /// Plays `player` and removes its object one second after the clip ends.
     void PlayOnce(engine::AudioSource& player);
-    /// True while the scene objects this instance made still exist.
-    bool Alive() const;
-
-    static MusicManager* sInstance;
 
     engine::Handle<engine::AudioSource> mBGMAudioSource;
     engine::Handle<engine::GameObject> mSoundRoot;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/OrderedMap.h"
+#include "data/ConfigTable.h"
 
 struct Level_ConfigData {
     std::string ID;        ///< row key: "1" to "25"
@@ -15,21 +15,8 @@ struct Level_ConfigData {
     std::string PrefabBG;  ///< name of the background template under "Prefab/" ("bg3")
 };
 
-class Level_Config {
-public:
-    using Map = OrderedMap<std::string, Level_ConfigData>;
-
-    /// Fills the rows on the first call; later calls do nothing.
-    static void Load();
-    /// The row keyed `id`, or null when no row has that key.
-    static const Level_ConfigData* Get(std::string_view id);
-    /// Every row, in table order. Shared: read only.
-    static const Map& GetAll();
-
-    /// Back to not loaded (for tests).
-    static void ResetForTests();
-
+class Level_Config : public ConfigTable<Level_Config, Level_ConfigData> {
 private:
-    static inline Map mDatas;
-    static inline bool mLoaded = false;
+    friend ConfigTable;
+    static void Build(Map& rows);
 };

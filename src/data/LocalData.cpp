@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "flow/GameServices.h"
 #include "platform/core/Debug.h"
 #include "platform/store/SettingsStore.h"
 
@@ -85,10 +86,7 @@ std::optional<AssetbundleResource> AssetbundleResource::FromJson(std::string_vie
 
 // ---- LocalData ------------------------------------------------------------------
 
-LocalData& LocalData::Instance() {
-    static LocalData* instance = new LocalData();  // never destroyed
-    return *instance;
-}
+LocalData& LocalData::Instance() { return GameServices::Current().Get<LocalData>(); }
 
 int LocalData::Level() const {
     const int level = PlayerPrefs::GetInt("Level", 1);

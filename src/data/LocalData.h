@@ -90,13 +90,10 @@ public:
     /// Stores the collection as compact JSON text under "BabyList".
     void WriteBabyList(const AssetbundleResource& record);
 
-    /// Nothing to clear: every value lives in the settings store, which each
-    /// test gets fresh with its engine. Kept so every game singleton resets alike.
-    static void ResetForTests() {}
-
     LocalData(const LocalData&) = delete;
     LocalData& operator=(const LocalData&) = delete;
 
 private:
+    friend class GameServices;  // makes and destroys the one instance
     LocalData() = default;
 };

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/OrderedMap.h"
+#include "data/ConfigTable.h"
 
 struct Merge_ConfigData {
     std::string ID;       ///< row key; the last row's key is the empty text
@@ -15,21 +15,9 @@ struct Merge_ConfigData {
     std::string BabyID;   ///< character ID of the baby
 };
 
-class Merge_Config {
-public:
-    using Map = OrderedMap<std::string, Merge_ConfigData>;
-
-    /// Fills the rows on the first call; later calls do nothing.
-    static void Load();
-    /// The row keyed `id` ("" is a real key), or null when no row has that key.
-    static const Merge_ConfigData* Get(std::string_view id);
-    /// Every row, in table order. Shared: read only.
-    static const Map& GetAll();
-
-    /// Back to not loaded (for tests).
-    static void ResetForTests();
-
+class Merge_Config : public ConfigTable<Merge_Config, Merge_ConfigData> {
+    // Get("") finds the last row: its key really is the empty text.
 private:
-    static inline Map mDatas;
-    static inline bool mLoaded = false;
+    friend ConfigTable;
+    static void Build(Map& rows);
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/OrderedMap.h"
+#include "data/ConfigTable.h"
 
 struct Person_ConfigData {
     std::string ID;         ///< row key: the character ID
@@ -15,21 +15,8 @@ struct Person_ConfigData {
     std::string BabyIcon;   ///< icon name; empty for adults
 };
 
-class Person_Config {
-public:
-    using Map = OrderedMap<std::string, Person_ConfigData>;
-
-    /// Fills the rows on the first call; later calls do nothing.
-    static void Load();
-    /// The row keyed `id`, or null when no row has that key.
-    static const Person_ConfigData* Get(std::string_view id);
-    /// Every row, in table order. Shared: read only.
-    static const Map& GetAll();
-
-    /// Back to not loaded (for tests).
-    static void ResetForTests();
-
+class Person_Config : public ConfigTable<Person_Config, Person_ConfigData> {
 private:
-    static inline Map mDatas;
-    static inline bool mLoaded = false;
+    friend ConfigTable;
+    static void Build(Map& rows);
 };

@@ -2,14 +2,10 @@
 
 #include <cmath>
 
+#include "flow/GameServices.h"
 #include "platform/render/Material.h"
 
-ToolsManager* ToolsManager::mInstace = nullptr;
-
-ToolsManager& ToolsManager::Instace() {
-    if (!mInstace) mInstace = new ToolsManager();  // never destroyed
-    return *mInstace;
-}
+ToolsManager& ToolsManager::Instace() { return GameServices::Current().Get<ToolsManager>(); }
 
 std::string ToolsManager::NumberFormatString(int _target, int _cout, std::string_view _formatStr) const {
     // 64-bit so that extreme counts cannot overflow.

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "flow/GameServices.h"
 #include "platform/core/Random.h"
 
 namespace engine {
@@ -86,15 +87,10 @@ public:
     /// premultiplied-transparent. A value outside the four modes changes nothing.
     void SetMaterialRenderingMode(engine::Material& material, RenderingMode mode) const;
 
-    /// Nothing to clear: the helpers keep no state. Kept so every game
-    /// singleton resets alike.
-    static void ResetForTests() {}
-
     ToolsManager(const ToolsManager&) = delete;
     ToolsManager& operator=(const ToolsManager&) = delete;
 
 private:
+    friend class GameServices;  // makes and destroys the one instance
     ToolsManager() = default;
-
-    static ToolsManager* mInstace;
 };

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "flow/GameServices.h"
 #include "platform/core/Debug.h"
 
 const char* EventKeyName(EventKey key) {
@@ -52,10 +53,7 @@ std::string_view CallBack::MethodNameIn(std::string_view signature) {
     return name;
 }
 
-EventManager& EventManager::Instace() {
-    static EventManager* instance = new EventManager();  // never destroyed: listeners torn down at exit still find it
-    return *instance;
-}
+EventManager& EventManager::Instace() { return GameServices::Current().Get<EventManager>(); }
 
 void EventManager::AddEvent(EventKey eventType, const CallBack& callBack) {
     auto it = mEventPool.find(eventType);
@@ -103,5 +101,3 @@ std::size_t EventManager::HandlerCount(EventKey eventType) const {
     auto it = mEventPool.find(eventType);
     return it == mEventPool.end() ? 0 : it->second.size();
 }
-
-void EventManager::ResetForTests() { Instace().mEventPool.clear(); }

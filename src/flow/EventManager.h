@@ -105,13 +105,11 @@ public:
     /// The number of handlers the key holds now.
     std::size_t HandlerCount(EventKey eventType) const;
 
-    /// Forgets every key and handler (for tests: each starts with a new bus).
-    static void ResetForTests();
-
     EventManager(const EventManager&) = delete;
     EventManager& operator=(const EventManager&) = delete;
 
 private:
+    friend class GameServices;  // makes and destroys the one instance
     EventManager() = default;
 
     // The handlers of each key, in order of addition. A key enters with its

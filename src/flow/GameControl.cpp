@@ -6,6 +6,7 @@
 #include "data/Constants.h"
 #include "data/Person_Config.h"
 #include "flow/EventManager.h"
+#include "flow/GameServices.h"
 #include "flow/LevelManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
@@ -18,8 +19,6 @@
 using namespace engine;
 
 namespace {
-GameControl* gGameControl = nullptr;
-
 GameObject* FindObject(const char* name) {
     Engine* e = Engine::Current();
     return e ? e->GetWorld().Find(name) : nullptr;
@@ -33,15 +32,7 @@ void DestroyChildren(GameObject* parent) {
 }
 }  // namespace
 
-GameControl& GameControl::Instance() {
-    if (!gGameControl) gGameControl = new GameControl();  // lives for the whole run
-    return *gGameControl;
-}
-
-void GameControl::ResetForTests() {
-    delete gGameControl;
-    gGameControl = nullptr;
-}
+GameControl& GameControl::Instance() { return GameServices::Current().Get<GameControl>(); }
 
 Transform* GameControl::StayMatchTrans() const {
     GameObject* o = mStayMatchTrans.Get();

@@ -25,7 +25,6 @@ class Transform;
 class GameControl {
 public:
     static GameControl& Instance();
-    static void ResetForTests();
 
     /// The animal that was hit first and waits for a partner (null when none).
     engine::Transform* StayMatchTrans() const;
@@ -61,6 +60,7 @@ public:
     bool levelPassed() const { return mPassed; }
 
 private:
+    friend class GameServices;  // makes and destroys the one instance
     GameControl() = default;
     void FindParents();
     void ClearAll();

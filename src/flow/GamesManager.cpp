@@ -1,15 +1,5 @@
 #include "flow/GamesManager.h"
 
-namespace {
-GamesManager* gGamesManager = nullptr;
-}
+#include "flow/GameServices.h"
 
-GamesManager& GamesManager::Instance() {
-    if (!gGamesManager) gGamesManager = new GamesManager();  // lives for the whole run
-    return *gGamesManager;
-}
-
-void GamesManager::ResetForTests() {
-    delete gGamesManager;
-    gGamesManager = nullptr;
-}
+GamesManager& GamesManager::Instance() { return GameServices::Current().Get<GamesManager>(); }

@@ -4,11 +4,11 @@
 class GamesManager {
 public:
     static GamesManager& Instance();
-    static void ResetForTests();
 
     /// Measure and show frames per second (the --fps switch turns it on).
     bool isShowFps = false;
 
 private:
+    friend class GameServices;  // makes and destroys the one instance
     GamesManager() = default;
 };

@@ -4,6 +4,7 @@
 
 #include "data/Constants.h"
 #include "data/LocalData.h"
+#include "flow/GameServices.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
@@ -11,22 +12,7 @@
 #include "ui/FguiManager.h"
 #include "ui/SucWnd.h"
 
-namespace {
-LevelManager* gLevelManager = nullptr;
-}
-
-LevelManager& LevelManager::Instance() {
-    if (!gLevelManager) {
-        gLevelManager = new LevelManager();  // lives for the whole run
-        gLevelManager->Init();
-    }
-    return *gLevelManager;
-}
-
-void LevelManager::ResetForTests() {
-    delete gLevelManager;
-    gLevelManager = nullptr;
-}
+LevelManager& LevelManager::Instance() { return GameServices::Current().Get<LevelManager>(); }
 
 void LevelManager::Init() {
     if (levelCfg) return;

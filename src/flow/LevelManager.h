@@ -15,7 +15,6 @@ class GameObject;
 class LevelManager {
 public:
     static LevelManager& Instance();
-    static void ResetForTests();
 
     /// The level table ID for the saved level number (wrapping past the last row).
     std::string GetCurLevelId() const;
@@ -34,7 +33,8 @@ public:
     void ResetLevelData() {}
 
 private:
-    LevelManager() = default;
+    friend class GameServices;  // makes and destroys the one instance
+    LevelManager() { Init(); }
     void Init();
     void PlaceLevel();
     void LevelComp();

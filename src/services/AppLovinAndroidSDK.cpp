@@ -1,20 +1,11 @@
 #include "services/AppLovinAndroidSDK.h"
+#include "flow/GameServices.h"
 
 #include <string>
 
 using engine::Sdk;
 
-AppLovinAndroidSDK& AppLovinAndroidSDK::Instance() {
-    static AppLovinAndroidSDK instance;
-    return instance;
-}
-
-void AppLovinAndroidSDK::ResetForTests() {
-    AppLovinAndroidSDK& s = Instance();
-    s.mJo = nullptr;
-    s.SucCallBack = nullptr;
-    s.DefCallBack = nullptr;
-}
+AppLovinAndroidSDK& AppLovinAndroidSDK::Instance() { return GameServices::Current().Get<AppLovinAndroidSDK>(); }
 
 void AppLovinAndroidSDK::RunCallback(const std::function<void()>& callback) {
     // A copy: the callback may ask for another rewarded ad while it runs.

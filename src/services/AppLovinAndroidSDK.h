@@ -15,8 +15,6 @@
 class AppLovinAndroidSDK {
 public:
     static AppLovinAndroidSDK& Instance();
-    /// Drops the Java object and both callbacks.
-    static void ResetForTests();
 
     /// Makes a new object of the host's ad-bridge class (no arguments) and keeps it.
     void InitSDK();
@@ -43,6 +41,7 @@ public:
     AppLovinAndroidSDK& operator=(const AppLovinAndroidSDK&) = delete;
 
 private:
+    friend class GameServices;  // makes and destroys the one instance
     AppLovinAndroidSDK() = default;
     /// Records `operation` for the `state` line and calls the Java `method` on the bridge object.
     void CallJava(const char* operation, const char* method);

@@ -3,41 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "flow/GameServices.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/ui/tween/GTween.h"
 
 using engine::Sdk;
 
-namespace {
-// The object itself never goes away (its handlers may still be subscribed
-// somewhere); a reset only makes the next Instance() start it afresh.
-AppLovinSDK* gStorage = nullptr;
-}  // namespace
+AppLovinSDK& AppLovinSDK::Instance() { return GameServices::Current().Get<AppLovinSDK>(); }
 
-AppLovinSDK& AppLovinSDK::Instance() {
-    static AppLovinSDK instance;
-    gStorage = &instance;
-    if (!instance.mCreated) instance.Create();
-    return instance;
-}
-
-void AppLovinSDK::ResetForTests() {
-    if (gStorage) gStorage->mCreated = false;
-}
-
-void AppLovinSDK::Create() {
+// The ad units are read once, from the settings of the engine the service belongs to.
+AppLovinSDK::AppLovinSDK() {
     const engine::SdkSettings& settings = Sdk::Settings();
     mInterstitialId = settings.interstitialAdUnitId;
-    mRretryAttemptInterstitial = 0;
     mRewardedId = settings.rewardedAdUnitId;
-    mRetryAttemptRewardedAds = 0;
     mBannerAdUnitId = settings.bannerAdUnitId;
-    SucCallBack = nullptr;
-    DefCallBack = nullptr;
-    isInited = false;
-    mInterstitialRetry = nullptr;
-    mRewardedRetry = nullptr;
-    mCreated = true;
 }
 
 float AppLovinSDK::RetryDelay(int attempts) { return static_cast<float>(std::pow(2.0, std::min(6, attempts))); }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "flow/GameServices.h"
 #include "platform/core/Handle.h"
 
 namespace engine {
@@ -25,8 +26,6 @@ class AppLovinSDK {
 public:
     /// The one instance, created on first use.
     static AppLovinSDK& Instance();
-    /// Forgets everything: the next Instance() is a new service that reads the settings again.
-    static void ResetForTests();
 
     /// Subscribes to the SDK's initialised event, passes the key and
     /// initialises the SDK. Only the first call does anything.
@@ -60,8 +59,8 @@ public:
     AppLovinSDK& operator=(const AppLovinSDK&) = delete;
 
 private:
-    AppLovinSDK() = default;
-    void Create();
+    friend class GameServices;  // makes and destroys the one instance
+    AppLovinSDK();
     /// Seconds to wait before reloading after `attempts` consecutive failures.
     static float RetryDelay(int attempts);
     static void RunCallback(const std::function<void()>& callback);
@@ -105,5 +104,4 @@ private:
     // show requests during a back-off never start a second chain of reloads.
     engine::Handle<engine::GTweener> mInterstitialRetry;
     engine::Handle<engine::GTweener> mRewardedRetry;
-    bool mCreated = false;
 };

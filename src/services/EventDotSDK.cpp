@@ -1,11 +1,9 @@
 #include "services/EventDotSDK.h"
+#include "flow/GameServices.h"
 
 using engine::Sdk;
 
-EventDotSDK& EventDotSDK::Instance() {
-    static EventDotSDK instance;
-    return instance;
-}
+EventDotSDK& EventDotSDK::Instance() { return GameServices::Current().Get<EventDotSDK>(); }
 
 void EventDotSDK::InitSDK() {
     if (mJo) return;

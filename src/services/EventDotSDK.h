@@ -9,8 +9,6 @@
 class EventDotSDK {
 public:
     static EventDotSDK& Instance();
-    /// Drops the Java object.
-    static void ResetForTests() { Instance().mJo = nullptr; }
 
     /// Makes the host's main activity object (no arguments) unless it is made already.
     void InitSDK();
@@ -23,6 +21,7 @@ public:
     EventDotSDK& operator=(const EventDotSDK&) = delete;
 
 private:
+    friend class GameServices;  // makes and destroys the one instance
     EventDotSDK() = default;
     engine::JavaObjectRef mJo;
 };

@@ -2,40 +2,22 @@
 
 #include <chrono>
 
+#include "flow/GameServices.h"
 #include "platform/core/Debug.h"
 #include "platform/sdk/Analytics.h"
 
 using engine::Debug;
 using engine::Sdk;
 
-namespace {
-FirebaseSDK* gStorage = nullptr;
-}  // namespace
+FirebaseSDK& FirebaseSDK::Instance() { return GameServices::Current().Get<FirebaseSDK>(); }
 
-FirebaseSDK& FirebaseSDK::Instance() {
-    static FirebaseSDK instance;
-    gStorage = &instance;
-    if (!instance.mCreated) {
-        instance.mCreated = true;
-        ++instance.mGeneration;
-        instance.firebaseInitialized = false;
-        instance.dependencyStatus = engine::DependencyStatus::UnavailableOther;
-        instance.CheckAndFixDependenciesAsync();
-    }
-    return instance;
-}
-
-void FirebaseSDK::ResetForTests() {
-    if (!gStorage) return;
-    gStorage->mCreated = false;
-    ++gStorage->mGeneration;
-}
+// The check starts with the instance; the instance lives as long as the SDK
+// module that reports to it (both belong to one engine).
+FirebaseSDK::FirebaseSDK() { CheckAndFixDependenciesAsync(); }
 
 void FirebaseSDK::CheckAndFixDependenciesAsync() {
-    const unsigned generation = mGeneration;
-    Sdk::Analytics().CheckAndFixDependencies([this, generation](engine::DependencyStatus status) {
-        if (generation == mGeneration) OnDependenciesChecked(status);
-    });
+    Sdk::Analytics().CheckAndFixDependencies(
+        [this](engine::DependencyStatus status) { OnDependenciesChecked(status); });
 }
 
 void FirebaseSDK::OnDependenciesChecked(engine::DependencyStatus status) {

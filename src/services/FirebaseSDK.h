@@ -7,14 +7,13 @@
 
 #include <string>
 
+#include "flow/GameServices.h"
 #include "platform/sdk/DependencyStatus.h"
 
 class FirebaseSDK {
 public:
     /// The one instance, created on first use (which starts the dependency check).
     static FirebaseSDK& Instance();
-    /// Forgets everything: the next Instance() is created afresh and checks again.
-    static void ResetForTests();
 
     /// Sends event `name` with the one string parameter `key` = `value`, once
     /// initialised; otherwise does nothing.
@@ -29,10 +28,8 @@ public:
     FirebaseSDK& operator=(const FirebaseSDK&) = delete;
 
 private:
-    FirebaseSDK() = default;
+    friend class GameServices;  // makes and destroys the one instance
+    FirebaseSDK();
     void OnDependenciesChecked(engine::DependencyStatus status);
     void InitializeFirebase();
-
-    bool mCreated = false;
-    unsigned mGeneration = 0;  // a check started before a reset reports to nobody
 };

@@ -8,7 +8,6 @@ class GASDK : public engine::Behaviour {
 public:
     /// The awake instance, or null (cleared again when that instance is destroyed).
     static GASDK* Instance;
-    static void ResetForTests() { Instance = nullptr; }
 
     void Awake() override;
     void OnDestroy() override;

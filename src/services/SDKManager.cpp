@@ -1,6 +1,4 @@
 #include "services/SDKManager.h"
+#include "flow/GameServices.h"
 
-SDKManager& SDKManager::Instance() {
-    static SDKManager instance;
-    return instance;
-}
+SDKManager& SDKManager::Instance() { return GameServices::Current().Get<SDKManager>(); }

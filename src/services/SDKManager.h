@@ -7,8 +7,6 @@
 class SDKManager {
 public:
     static SDKManager& Instance();
-    /// Nothing to clear; kept so every game singleton resets alike.
-    static void ResetForTests() {}
 
     void InitSDK() {}
     void ShowInterstitialAd() {}
@@ -20,5 +18,6 @@ public:
     SDKManager& operator=(const SDKManager&) = delete;
 
 private:
+    friend class GameServices;  // makes and destroys the one instance
     SDKManager() = default;
 };

@@ -14,7 +14,6 @@ class UmengSDK : public engine::Behaviour {
 public:
     /// The awake instance, or null (cleared again when that instance is destroyed).
     static UmengSDK* Instance;
-    static void ResetForTests() { Instance = nullptr; }
 
     void Awake() override;
     void OnDestroy() override;

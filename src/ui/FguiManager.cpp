@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "flow/GameServices.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/GComponent.h"
@@ -25,47 +26,9 @@ int SortingOrderOf(WndLayer layer) {
     return 0;
 }
 
-// Ties the manager to one engine: when the engine shuts down (its scene and UI
-// root still alive), the manager's windows leave the screen and are let go.
-class FguiEngineLink : public engine::EngineModule {
-public:
-    explicit FguiEngineLink(engine::Engine& e) : mEngine(&e) {}
-    void OnShutdown() override {
-        FguiManager* m = FguiManager::sInstance;
-        if (m && m->mEngine == mEngine) m->Forget();
-    }
-    ~FguiEngineLink() override {
-        FguiManager* m = FguiManager::sInstance;
-        if (m && m->mEngine == mEngine) m->Forget();
-    }
+FguiManager& FguiManager::Instance() { return GameServices::Current().Get<FguiManager>(); }
 
-private:
-    engine::Engine* mEngine;
-};
-
-FguiManager* FguiManager::sInstance = nullptr;
-
-FguiManager& FguiManager::Instance() {
-    if (!sInstance) sInstance = new FguiManager();  // lives for the whole run
-    sInstance->FollowEngine();
-    return *sInstance;
-}
-
-void FguiManager::ResetForTests() {
-    if (!sInstance) return;
-    sInstance->Forget();
-    sInstance->defaultPkg.clear();
-}
-
-void FguiManager::FollowEngine() {
-    engine::Engine* current = engine::Engine::Current();
-    if (!current || current == mEngine) return;
-    // Another engine took over: what we hold belongs to one we can no longer use.
-    Forget();
-    mEngine = current;
-    GRoot::Of(*current);  // the root first, so it is still there when our link shuts down
-    if (!current->GetModule<FguiEngineLink>()) current->AddModule(std::make_unique<FguiEngineLink>(*current));
-}
+FguiManager::~FguiManager() { Forget(); }
 
 void FguiManager::Forget() {
     // Take everything out first: the hidden steps that run below may call back in.
@@ -77,14 +40,13 @@ void FguiManager::Forget() {
     mLoadPackage.clear();  // packages belong to the engine's UI root
     // The root keeps plain pointers to the windows on it: take them off
     // (running their hidden steps, which drop their event listeners) before
-    // they go. A bound engine is alive: its link unbinds us when it goes.
-    GRoot* root = mEngine ? mEngine->GetModule<GRoot>() : nullptr;
+    // they go. The manager goes with its engine, before the engine's root.
+    GRoot* root = GRoot::inst();
     for (auto& [name, wnd] : windows) {
         if (root && wnd->isShowing()) root->HideWindowImmediately(*wnd);
         wnd->Dispose();
     }
     windows.clear();
-    mEngine = nullptr;
 }
 
 void FguiManager::Init() {

@@ -8,10 +8,8 @@
 //     FguiManager::Instance().OpenWnd<MainWnd>(FGUIPkgName::MainPkg, FGUIWndName::MainUI, WndLayer::Midle);
 //     FguiManager::Instance().CloseWnd(FGUIWndName::MainUI);
 //
-// One manager for the whole run, on the main thread. Its windows belong to
-// the engine that was current when they were made: when that engine shuts
-// down the manager lets go of them (each leaves the screen first) and starts
-// over empty with the next engine.
+// One manager per engine (for the whole run), on the main thread; when the
+// engine ends, the manager's windows leave the screen and are let go.
 
 #include <cstddef>
 #include <map>
@@ -48,8 +46,6 @@ public:
 
     /// The one manager, made on first use and never destroyed.
     static FguiManager& Instance();
-    /// Every window leaves the screen and is let go, the lists empty: the next test starts clean.
-    static void ResetForTests();
 
     /// Sets the UI root's scale for the 1080 × 1920 design resolution and adds the default packages.
     void Init();
@@ -93,6 +89,7 @@ public:
     /// Windows created and not disposed.
     std::size_t windowCount() const { return mAllWnd.size(); }
 
+    ~FguiManager();
     FguiManager(const FguiManager&) = delete;
     FguiManager& operator=(const FguiManager&) = delete;
 
@@ -102,6 +99,8 @@ private:
     static std::shared_ptr<UIBase> Make() {
         return std::make_shared<T>();
     }
+
+    friend class GameServices;  // makes and destroys the one instance
 
     FguiManager() = default;
     UIBase* OpenWith(Factory make, std::string_view pkgName, std::string_view resName, WndLayer layer, Param param);
@@ -116,9 +115,6 @@ private:
     bool IsActiveTop(const UIBase* wnd) const;
     void AddPackage(std::string_view pkgName);
 
-    /// Follows the current engine: windows of an engine that is gone are dropped.
-    void FollowEngine();
-    friend class FguiEngineLink;
     /// Every window leaves the screen and is let go; the lists empty.
     void Forget();
 
@@ -128,6 +124,4 @@ private:
     std::map<std::string, std::shared_ptr<UIBase>, std::less<>> mAllWnd;
     /// The Top window let on screen at once because none was shown or waiting (it never enters the line).
     UIBase* mShownTopWnd = nullptr;
-    engine::Engine* mEngine = nullptr;
-    static FguiManager* sInstance;
 };

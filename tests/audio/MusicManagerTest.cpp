@@ -24,12 +24,10 @@ using engine::GameObject;
 class MusicManagerTest : public AudioEngineTest {
 protected:
     MusicManagerTest() {
-        MusicManager::ResetForTests();
         AddClip("beep", 0.5);
         AddClip("long", 2.0);
         AddClip("song", 3.0);
     }
-    ~MusicManagerTest() override { MusicManager::ResetForTests(); }
 
     MusicManager& Music() { return MusicManager::Instance(); }
     GameObject* SoundRoot() { return engine->GetWorld().Find("SoundAudios"); }
@@ -147,7 +145,6 @@ TEST_F(MusicManagerTest, SavedSwitchTurnsEverythingOnOrOff) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MusicManager::ResetForTests();
         Restart();
         if (c.saved) engine->Settings().SetInt("ActiveBgm", *c.saved);
         EXPECT_EQ(Music().mActiveBgm, c.on);

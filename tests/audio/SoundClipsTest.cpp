@@ -162,7 +162,8 @@ TEST(SynthClips, EveryGameSoundIsAGoodClip) {
 
 TEST(SynthClips, GameSoundsLoadAsClips) {
     testutil::TempDir save;
-    engine::Engine engine(testutil::TestConfig(save.path()));
+    auto booted = BootGame(testutil::TestConfig(save.path()), testutil::TestBoot());
+    engine::Engine& engine = *booted;
     for (const std::string& name : GameSounds()) {
         auto clip = engine::AudioClip::Load("Audios/" + name);
         ASSERT_NE(clip, nullptr) << name;

@@ -144,7 +144,8 @@ TEST(CameraAdaptation, FitsTheVisibleWidthOfTheReferenceScreen) {
         auto config = testutil::TestConfig(dir.path());
         config.screenWidth = c.w;
         config.screenHeight = c.h;
-        Engine e(config);
+        auto booted = BootGame(config, testutil::TestBoot());
+        Engine& e = *booted;
         GameObject* o = e.GetWorld().CreateGameObject("cam");
         auto* cam = o->AddComponent<Camera>();
         auto* fit = o->AddComponent<CameraAdaptation>();

@@ -11,16 +11,7 @@
 
 namespace {
 
-class ConfigTablesTest : public ::testing::Test {
-protected:
-    void SetUp() override { ResetAll(); }
-    void TearDown() override { ResetAll(); }
-    static void ResetAll() {
-        Level_Config::ResetForTests();
-        Merge_Config::ResetForTests();
-        Person_Config::ResetForTests();
-    }
-};
+class ConfigTablesTest : public ::testing::Test {};
 
 template <class Map>
 std::vector<std::string> Keys(const Map& map) {

@@ -60,7 +60,6 @@ AssetbundleResource Record(std::vector<std::vector<std::string>> stages) {
 
 class LocalDataTest : public testutil::EngineTest {
 protected:
-    void SetUp() override { LocalData::ResetForTests(); }
     LocalData& Data() { return LocalData::Instance(); }
     engine::SettingsStore& Store() { return engine->Settings(); }
 };
@@ -94,8 +93,7 @@ TEST_F(LocalDataTest, ValuesSurviveARestartWithoutAnExplicitFlush) {
     Data().SetLevel(12);
     Data().SetBabyList(R"({"stageBabyFiles":[{"babyId":["13"]}]})");
     Frames(1);  // the store writes what changed at the end of a frame
-    engine.reset();
-    engine = std::make_unique<engine::Engine>(testutil::TestConfig(save.path()));
+    Restart();
 
     EXPECT_EQ(Data().Level(), 12);
     EXPECT_EQ(Data().ReadBabyList(), Record({{"13"}}));

@@ -16,7 +16,6 @@ using RenderingMode = ToolsManager::RenderingMode;
 
 class ToolsManagerTest : public testutil::EngineTest {
 protected:
-    void SetUp() override { ToolsManager::ResetForTests(); }
     static ToolsManager& Tools() { return ToolsManager::Instace(); }
 };
 

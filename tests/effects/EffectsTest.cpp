@@ -26,17 +26,12 @@ namespace {
 
 const char* kWarning = "This platform does not support image effects or rendertextures.";
 
-class Effects : public ::testing::Test {
+class Effects : public testutil::EngineTest {
 protected:
     Effects() {
-        RegisterPlatformComponents();
         RegisterEffectComponents();
-        auto config = testutil::TestConfig(save.path());
-        config.assetsDir = std::string(CUPID_TEST_FIXTURES) + "/assets";
-        config.screenWidth = 200;
-        config.screenHeight = 400;
-        engine = std::make_unique<Engine>(config);
-        module = &RenderModule::InstallHeadless(*engine);
+        Restart(200, 400, testutil::FixtureAssets());
+        module = &RenderModule::Of(*engine);
     }
 
     GameObject* Spawn(const json& doc) {
@@ -110,8 +105,6 @@ protected:
         EXPECT_TRUE(img.SavePng(std::string("/tmp/effects/") + name, error)) << error;
     }
 
-    testutil::TempDir save;
-    std::unique_ptr<Engine> engine;
     RenderModule* module = nullptr;
     SpriteRenderer* star = nullptr;
 };

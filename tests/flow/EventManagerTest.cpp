@@ -92,9 +92,6 @@ using eventtest::Listener;
 
 class EventManagerTest : public testutil::EngineTest {
 protected:
-    void SetUp() override { EventManager::ResetForTests(); }
-    void TearDown() override { EventManager::ResetForTests(); }
-
     static EventManager& Bus() { return EventManager::Instace(); }
     static CallBack A(Listener& l) { return CallBack::Bind<&Listener::OnA>(&l); }
     static CallBack B(Listener& l) { return CallBack::Bind<&Listener::OnB>(&l); }
@@ -207,8 +204,7 @@ TEST_F(EventManagerTest, IrregularCasesWriteTheExpectedLinesOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EventManager::ResetForTests();
-        Log().Clear();
+        Restart();  // a fresh game: a new bus
         Listener a("a", &calls);
         Listener b("b", &calls);
         c.act(a, b);

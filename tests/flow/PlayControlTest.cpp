@@ -8,9 +8,7 @@
 
 #include "TestEngine.h"
 #include "data/LocalData.h"
-#include "flow/GameComponents.h"
 #include "flow/GameControl.h"
-#include "flow/GameReset.h"
 #include "flow/LevelManager.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/core/World.h"
@@ -27,38 +25,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PlayControl : public ::testing::Test {
+class PlayControl : public testutil::EngineTest {
 protected:
     void Start(const fs::path& assets = CUPID_ASSETS_DIR) {
-        RegisterGameComponents();
-        ResetGameSingletons();
-        auto c = testutil::TestConfig(save.path());
-        c.assetsDir = assets;
-        engine = std::make_unique<Engine>(c);
-        RenderModule::InstallHeadless(*engine);
-        InstallAudio(*engine, false);
-        Physics2D::Install(*engine);
-        GRoot::Of(*engine);
+        Restart([&](EngineConfig& c) { c.assetsDir = assets; });
         World& w = engine->GetWorld();
         w.CreateGameObject("GameLevel");
         w.CreateGameObject("Points");
         w.CreateGameObject("BabyShowPos")->transform().SetPosition({0, 3, 0});
         FguiManager::Instance().Init();
     }
-    void TearDown() override {
-        engine.reset();
-        ResetGameSingletons();
-    }
-    void Seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) engine->Frame();
-    }
     int Completed() {
         int n = 0;
         for (const auto& e : Sdk::Recorder().TakeAnalytics()) n += e.name == "Completed";
         return n;
     }
-    testutil::TempDir save;
-    std::unique_ptr<Engine> engine;
 };
 
 }  // namespace

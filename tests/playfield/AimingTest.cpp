@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "TestEngine.h"
-#include "flow/GameReset.h"
 #include "platform/core/World.h"
 #include "playfield/Cupid.h"
 #include "playfield/TouchWnd.h"
@@ -26,10 +25,9 @@ TEST(Aiming, ReturnAngleGivesTheDragDirectionInDegrees) {
 
 TEST(Aiming, TheArcherTurnsAndNeverStandsUpsideDown) {
     testutil::TempDir save;
-    ResetGameSingletons();
     {
-        Engine e(testutil::TestConfig(save.path()));
-        auto* cupid = e.GetWorld().CreateGameObject("Bow")->AddComponent<Cupid>();
+        auto e = BootGame(testutil::TestConfig(save.path()), testutil::TestBoot());
+        auto* cupid = e->GetWorld().CreateGameObject("Bow")->AddComponent<Cupid>();
         struct Case {
             float angle;
             bool mirrored;
@@ -44,5 +42,4 @@ TEST(Aiming, TheArcherTurnsAndNeverStandsUpsideDown) {
         cupid->UpdateArcherAngle(EventParam{std::nanf("")});
         EXPECT_FLOAT_EQ(cupid->transform().localEulerAngles().z, 180.0f);
     }
-    ResetGameSingletons();
 }

@@ -1,35 +1,20 @@
 #pragma once
-// A play field for behaviour tests: a fresh engine with physics and (silent)
-// audio, an empty "GameLevel", and arrows shot as the cupid shoots them.
+// A play field for behaviour tests: a fresh booted engine, an empty
+// "GameLevel", and arrows shot as the cupid shoots them.
 
 #include <gtest/gtest.h>
 
 #include "TestEngine.h"
-#include "flow/GameComponents.h"
-#include "flow/GameReset.h"
-#include "platform/audio/AudioModule.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
-#include "platform/physics/Physics2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "playfield/Arrow.h"
 
 namespace testutil {
 
-class PlayfieldTest : public ::testing::Test {
+class PlayfieldTest : public EngineTest {
 protected:
-    void SetUp() override {
-        RegisterGameComponents();
-        ResetGameSingletons();
-        engine = std::make_unique<engine::Engine>(TestConfig(save.path()));
-        engine::InstallAudio(*engine, false);
-        engine::Physics2D::Install(*engine);
-        level = engine->GetWorld().CreateGameObject("GameLevel");
-    }
-    void TearDown() override {
-        engine.reset();
-        ResetGameSingletons();
-    }
+    void SetUp() override { level = engine->GetWorld().CreateGameObject("GameLevel"); }
     /// A template instance under "GameLevel" at a world position.
     engine::GameObject* PlaceAt(const char* prefab, engine::Vec3 pos) {
         engine::GameObject* o = engine::Instantiate(prefab, &level->transform());
@@ -45,11 +30,6 @@ protected:
         a->GetComponent<engine::Rigidbody2D>()->SetVelocity(velocity);
         return a->AddComponent<Arrow>();
     }
-    void Seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) engine->Frame();
-    }
-    TempDir save;
-    std::unique_ptr<engine::Engine> engine;
     engine::GameObject* level = nullptr;
 };
 

@@ -25,8 +25,6 @@ namespace {
 
 class FirebaseSDKTest : public testutil::EngineTest {
 protected:
-    FirebaseSDKTest() { FirebaseSDK::ResetForTests(); }
-    ~FirebaseSDKTest() override { FirebaseSDK::ResetForTests(); }
     void Enter(int level) { FirebaseSDK::Instance().LogEvent("Enter", "LevelId", std::to_string(level)); }
 };
 
@@ -76,8 +74,7 @@ TEST_F(FirebaseSDKTest, AFailedCheckLogsItsErrorOnceAndDropsEverythingAfter) {
     for (DependencyStatus status : statuses) {
         const std::string name(DependencyStatusName(status));
         SCOPED_TRACE(name);
-        FirebaseSDK::ResetForTests();
-        Log().Clear();
+        Restart();  // a fresh game: a new service and a new check
         auto& analytics = Sdk::Module().SetAnalytics(std::make_unique<ScriptedAnalytics>());
         analytics.status = status;
         Enter(1);
@@ -98,6 +95,7 @@ TEST_F(FirebaseSDKTest, AFailedCheckLogsItsErrorOnceAndDropsEverythingAfter) {
 
 TEST_F(FirebaseSDKTest, TheStatusSettingDrivesTheDesktopCheck) {
     std::ofstream(save.path() / SdkSettings::kFileName) << R"({"analyticsStatus":"UnavailableUpdating"})";
+    Restart();  // the settings are read when the game starts
     Enter(1);
     Frames(1);
     Enter(2);
@@ -105,18 +103,21 @@ TEST_F(FirebaseSDKTest, TheStatusSettingDrivesTheDesktopCheck) {
     EXPECT_FALSE(std::filesystem::exists(save.path() / DesktopAnalytics::kFileName));
 }
 
-TEST_F(FirebaseSDKTest, ACheckStartedBeforeAResetReportsToNobody) {
+TEST_F(FirebaseSDKTest, AFreshEngineIsAFreshServiceThatChecksAgain) {
+    Enter(1);
+    Frames(1);
+    ASSERT_TRUE(FirebaseSDK::Instance().firebaseInitialized);
+    Restart();
     auto& analytics = Sdk::Module().SetAnalytics(std::make_unique<ScriptedAnalytics>());
     analytics.autoReport = false;
-    FirebaseSDK::Instance();
-    FirebaseSDK::ResetForTests();
-    analytics.ReportDependencies(DependencyStatus::UnavailableMissing);  // the old check's answer
-    Frames(1);
-    EXPECT_TRUE(Log().Lines().empty());
-    analytics.autoReport = true;
-    FirebaseSDK::Instance();  // a new check
+    Enter(1);  // the new game's service starts its own check and drops this event
+    EXPECT_EQ(analytics.checks, 1);
+    EXPECT_FALSE(FirebaseSDK::Instance().firebaseInitialized);
+    analytics.ReportDependencies(DependencyStatus::Available);
     Frames(1);
     EXPECT_TRUE(FirebaseSDK::Instance().firebaseInitialized);
+    Enter(2);
+    EXPECT_EQ(analytics.events.size(), 1u);
 }
 
 // ---- the host-side routes ---------------------------------------------------------------
@@ -128,14 +129,6 @@ protected:
     HostAnalyticsSDKTest() : java(Sdk::Module().SetJava(std::make_unique<RecordingJavaBridge>())) {
         Sdk::Module().settings().androidActivityClass = "org.example.host.MainActivity";
         RegisterGameComponents();
-        UmengSDK::ResetForTests();
-        GASDK::ResetForTests();
-        EventDotSDK::ResetForTests();
-    }
-    ~HostAnalyticsSDKTest() override {
-        UmengSDK::ResetForTests();
-        GASDK::ResetForTests();
-        EventDotSDK::ResetForTests();
     }
     GameObject* NewObject(const char* name) { return engine->GetWorld().CreateGameObject(name); }
 

@@ -17,9 +17,7 @@ class AppLovinAndroidSDKTest : public testutil::EngineTest {
 protected:
     AppLovinAndroidSDKTest() : java(Sdk::Module().SetJava(std::make_unique<RecordingJavaBridge>())) {
         Sdk::Module().settings().androidAdBridgeClass = "org.example.host.AppLovinSDK";
-        AppLovinAndroidSDK::ResetForTests();
     }
-    ~AppLovinAndroidSDKTest() override { AppLovinAndroidSDK::ResetForTests(); }
 
     AppLovinAndroidSDK& bridge() { return AppLovinAndroidSDK::Instance(); }
     std::function<void()> Note(const char* what) {

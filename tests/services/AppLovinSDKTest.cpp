@@ -33,9 +33,7 @@ protected:
         s.interstitialAdUnitId = kInter;
         s.rewardedAdUnitId = kReward;
         s.bannerAdUnitId = kBanner;
-        AppLovinSDK::ResetForTests();
     }
-    ~AppLovinSDKTest() override { AppLovinSDK::ResetForTests(); }
 
     AppLovinSDK& service() { return AppLovinSDK::Instance(); }
     /// InitSDK and the frame that delivers the SDK's initialised event.
@@ -262,11 +260,7 @@ TEST_F(AppLovinSDKTest, TheSecondServiceDoesNothing) {
 
 namespace {
 
-class AppLovinSDKDesktopTest : public testutil::EngineTest {
-protected:
-    AppLovinSDKDesktopTest() { AppLovinSDK::ResetForTests(); }
-    ~AppLovinSDKDesktopTest() override { AppLovinSDK::ResetForTests(); }
-};
+class AppLovinSDKDesktopTest : public testutil::EngineTest {};
 
 }  // namespace
 
@@ -303,6 +297,7 @@ TEST_F(AppLovinSDKDesktopTest, TheSdkKeyAndAdUnitsNeverReachTheLog) {
     std::ofstream(save.path() / SdkSettings::kFileName)
         << R"({"sdkKey":")" << key << R"(","interstitialAdUnitId":")" << kInter << R"(","rewardedAdUnitId":")"
         << kReward << R"(","bannerAdUnitId":")" << kBanner << R"("})";
+    Restart();  // the settings are read when the game starts
     AppLovinSDK& s = AppLovinSDK::Instance();
     s.InitSDK();
     Seconds(1.0);
@@ -321,6 +316,7 @@ TEST_F(AppLovinSDKDesktopTest, TheSdkKeyAndAdUnitsNeverReachTheLog) {
 
 TEST_F(AppLovinSDKDesktopTest, WithTestAdsOffNothingIsEverShown) {
     std::ofstream(save.path() / SdkSettings::kFileName) << R"({"testAds": false})";
+    Restart();  // the settings are read when the game starts
     AppLovinSDK& s = AppLovinSDK::Instance();
     s.InitSDK();
     Seconds(3.0);

@@ -8,6 +8,7 @@
 #include "TestEngine.h"
 #include "UiTestSupport.h"
 #include "data/Constants.h"
+#include "flow/GameServices.h"
 #include "ui/TipsWnd.h"
 
 using namespace uitest;
@@ -239,28 +240,24 @@ TEST_F(FguiManagerTest, AMissingComponentGivesAnEmptyWindowAndOneLine) {
     EXPECT_EQ(Log().Lines().size(), 1u);
 }
 
-TEST_F(FguiManagerTest, ResetAndEngineShutdownLetGoOfEveryWindow) {
+TEST_F(FguiManagerTest, TheEndOfAGameLetsGoOfEveryWindowWhileTheBusStillListens) {
     Mgr().OpenWnd<TipsWnd>(FGUIPkgName::TipsPkg, FGUIWndName::TipsUI, WndLayer::Tip);
     Open("WndA", WndLayer::Top);
     Open("WndB", WndLayer::Top);
     ASSERT_EQ(EventManager::Instace().HandlerCount(EventKey::OpenTips), 1u);
+    Log().Clear();
 
-    FguiManager::ResetForTests();
+    // What the engine's end runs: the services go in their written order, the
+    // windows before the bus they listen on, while the UI root is still there.
+    engine->Services<GameServices>().Close();
     EXPECT_TRUE(root->windows().empty());
+    EXPECT_TRUE(Log().Lines().empty());  // no window stopped listening on a bus that was gone
+
+    // The next engine is a new game: no windows, and the tips open again.
+    Restart(1080, 1920);
     EXPECT_EQ(Mgr().windowCount(), 0u);
     EXPECT_EQ(Mgr().topWndNum(), 0);
     EXPECT_EQ(EventManager::Instace().HandlerCount(EventKey::OpenTips), 0u);
-    EXPECT_TRUE(Mgr().loadedPackages().empty());
-
-    // Windows of an engine that shuts down go with it; the next engine starts clean.
-    Mgr().Init();
-    Mgr().OpenWnd<TipsWnd>(FGUIPkgName::TipsPkg, FGUIWndName::TipsUI, WndLayer::Tip);
-    ASSERT_EQ(Mgr().windowCount(), 2u);  // the tips and their transition
-    engine.reset();
-    EXPECT_EQ(FguiManager::Instance().windowCount(), 0u);
-    EXPECT_EQ(EventManager::Instace().HandlerCount(EventKey::OpenTips), 0u);
-
-    Restart(1080, 1920);
     Mgr().OpenWnd<TipsWnd>(FGUIPkgName::TipsPkg, FGUIWndName::TipsUI, WndLayer::Tip);
     EXPECT_TRUE(IsOnScreen("TipsUI"));
 }

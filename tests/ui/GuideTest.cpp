@@ -122,11 +122,7 @@ namespace {
 
 class GuideTest : public testutil::EngineTest {
 protected:
-    GuideTest() {
-        RegisterGameComponents();
-        EventManager::ResetForTests();
-    }
-    ~GuideTest() override { EventManager::ResetForTests(); }
+    GuideTest() { RegisterGameComponents(); }
 
     /// A piece of a level with a guide whose finger starts as `active`, built from a template by type name.
     Guide* Build(bool active) {

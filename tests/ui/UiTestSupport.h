@@ -90,28 +90,16 @@ using FadeWnd = FlagWnd<true, 2, true>;      ///< fades its panel
 
 /// A fresh engine (1080 × 1920 unless restarted with another size) with the
 /// window manager initialised, and clean singletons before and after.
-class UiTest : public ::testing::Test {
+class UiTest : public testutil::EngineTest {
 protected:
     UiTest() {
         WriteAssets();
         Restart(1080, 1920);
     }
-    ~UiTest() override {
-        FguiManager::ResetForTests();
-        EventManager::ResetForTests();
-        engine.reset();
-    }
 
-    /// A new engine with the screen `w` × `h` pixels; the manager starts over.
+    /// A new engine with the screen `w` × `h` pixels: a new game, so the manager starts over.
     void Restart(int w, int h) {
-        FguiManager::ResetForTests();
-        EventManager::ResetForTests();
-        engine.reset();
-        auto config = testutil::TestConfig(save.path());
-        config.assetsDir = assets.path();
-        config.screenWidth = w;
-        config.screenHeight = h;
-        engine = std::make_unique<engine::Engine>(config);
+        EngineTest::Restart(w, h, assets.path());
         root = engine::GRoot::inst();
         root->followPointer = false;
         Mgr().Init();
@@ -151,9 +139,7 @@ protected:
     void Seconds(double seconds) { Frames(static_cast<int>(seconds * 60.0 + 0.5)); }
     engine::LogSink& Log() { return engine->Log(); }
 
-    testutil::TempDir save;
     testutil::TempDir assets;
-    std::unique_ptr<engine::Engine> engine;
     engine::GRoot* root = nullptr;
 
 private:

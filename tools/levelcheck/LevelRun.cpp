@@ -7,9 +7,8 @@
 #include "app/Autoplay.h"
 #include "data/Constants.h"
 #include "data/LocalData.h"
-#include "flow/GameComponents.h"
+#include "flow/GameBoot.h"
 #include "flow/GameControl.h"
-#include "flow/GameReset.h"
 #include "flow/LevelManager.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/core/Engine.h"
@@ -70,13 +69,7 @@ struct ListenerScope {
 class Runner {
 public:
     Runner(const RunSpec& spec, const std::filesystem::path& saveDir, const std::filesystem::path& assetsDir)
-        : mSpec(spec), mEngine(Config(spec, saveDir, assetsDir)) {
-        engine::RenderModule::InstallHeadless(mEngine);
-        engine::InstallAudio(mEngine, false);
-        engine::Physics2D::Install(mEngine);
-        engine::GRoot::Of(mEngine);
-        engine::AdOverlayView::Install(mEngine);
-    }
+        : mSpec(spec), mBooted(BootGame(Config(spec, saveDir, assetsDir), Silent())), mEngine(*mBooted) {}
 
     RunResult Play() {
         ListenerScope listen(&mRecorder);
@@ -102,6 +95,11 @@ public:
     }
 
 private:
+    static engine::BootOptions Silent() {
+        engine::BootOptions o;
+        o.openAudio = false;
+        return o;
+    }
     static engine::EngineConfig Config(const RunSpec& spec, const std::filesystem::path& saveDir,
                                        const std::filesystem::path& assetsDir) {
         engine::EngineConfig c;
@@ -220,7 +218,8 @@ private:
     }
 
     RunSpec mSpec;
-    engine::Engine mEngine;
+    std::unique_ptr<engine::Engine> mBooted;
+    engine::Engine& mEngine;
     Recorder mRecorder;
     RunResult mResult;
     engine::GameObject* mLevel = nullptr;
@@ -244,15 +243,9 @@ float AngleOf(const Drag& d) {
 float PowerOf(const Drag& d) { return std::hypot(static_cast<float>(d.x2 - d.x1), static_cast<float>(d.y2 - d.y1)); }
 
 RunResult Run(const RunSpec& spec, const std::filesystem::path& saveDir, const std::filesystem::path& assetsDir) {
-    RegisterGameComponents();
-    ResetGameSingletons();
-    RunResult r;
-    {
-        Runner runner(spec, saveDir, assetsDir);
-        r = runner.Play();
-    }
-    ResetGameSingletons();
-    return r;
+    // Each run boots its own engine: a fresh game.
+    Runner runner(spec, saveDir, assetsDir);
+    return runner.Play();
 }
 
 }  // namespace levelcheck

@@ -62,15 +62,12 @@ AudioModule::~AudioModule() {
     if (mSubsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-AudioModule& AudioModule::Of(Engine& engine) {
-    if (auto* m = engine.GetModule<AudioModule>()) return *m;
-    return engine.AddModule(std::make_unique<AudioModule>(engine, true));
-}
+AudioModule& AudioModule::Of(Engine& engine) { return RequireModule<AudioModule>(engine, "AudioModule"); }
 
 AudioModule& InstallAudio(Engine& engine, bool openDevice) {
     RegisterAudioComponents();
     if (auto* m = engine.GetModule<AudioModule>()) return *m;
-    return engine.AddModule(std::make_unique<AudioModule>(engine, openDevice));
+    return engine.Install(std::make_unique<AudioModule>(engine, openDevice));
 }
 
 double AudioModule::Now() const { return mEngine.GetTime().timeAsDouble(); }

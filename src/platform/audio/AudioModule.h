@@ -31,6 +31,7 @@ class AudioSource;
 
 class AudioModule : public EngineModule {
 public:
+    static constexpr ModuleSlot kSlot = ModuleSlot::Audio;
     /// Device settings: sample rate (Hz), chunk size (sample frames) and mixer channels.
     static constexpr int kFrequency = 44100;
     static constexpr int kChunkFrames = 1024;
@@ -45,7 +46,7 @@ public:
     AudioModule(const AudioModule&) = delete;
     AudioModule& operator=(const AudioModule&) = delete;
 
-    /// The engine's module, installed (with the device opened) on first use.
+    /// The engine's module, which must be installed (a booted engine has one).
     static AudioModule& Of(Engine& engine);
 
     /// Whether a sound device is open (false: silent).

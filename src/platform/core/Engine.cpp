@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/PlatformComponents.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Resources.h"
@@ -18,6 +21,11 @@ Engine* gCurrent = nullptr;
 }
 
 Engine* Engine::Current() { return gCurrent; }
+
+void MissingModule(const char* name) {
+    std::fprintf(stderr, "cupid: the engine has no %s; boot it with Boot() before using it\n", name);
+    std::abort();
+}
 
 std::filesystem::path Engine::DefaultSaveDir() {
     char* p = SDL_GetPrefPath("cupid", "Cupid");
@@ -47,15 +55,22 @@ Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
 Engine::~Engine() {
     Engine* saved = gCurrent;
     gCurrent = this;
-    for (auto& m : mModules) m->OnShutdown();
+    for (auto& m : mModules)
+        if (m) m->OnShutdown();
     mRoutines->Clear();
     mTweens->KillAll();
     mWorld->Clear();
     mRoutines->Clear();
     mTweens->KillAll();
+    // The game's services outlive every object (whose teardown may still
+    // reach them) and go before the modules they use.
+    if (mServices) mServices->Close();
+    mServices.reset();
+    mRoutines->Clear();
+    mTweens->KillAll();
     mSettings->Flush();
-    // Modules go in reverse order of addition, after the objects that used them.
-    while (!mModules.empty()) mModules.pop_back();
+    // Modules go in reverse slot order, after the objects that used them.
+    for (auto it = mModules.rbegin(); it != mModules.rend(); ++it) it->reset();
     gCurrent = (saved == this) ? mPrevious : saved;
 }
 
@@ -72,13 +87,15 @@ void Engine::Frame(double realDelta) {
     while (mTime.ConsumeFixedStep()) {
         mTime.SetInFixedStep(true);
         mWorld->RunFixedUpdate();
-        for (std::size_t i = 0; i < mModules.size(); ++i) mModules[i]->OnFixedStep();
+        for (auto& m : mModules)
+            if (m) m->OnFixedStep();
         mTime.SetInFixedStep(false);
     }
     mInput.BeginFrame();
     mWorld->RunUpdate();
     mRoutines->Tick(mTime.timeAsDouble(), mTime.frameCount());
-    for (std::size_t i = 0; i < mModules.size(); ++i) mModules[i]->OnUpdate();
+    for (auto& m : mModules)
+        if (m) m->OnUpdate();
     mTweens->Update(mTime.deltaTime());
     mWorld->RunLateUpdate();
 
@@ -90,7 +107,8 @@ void Engine::Frame(double realDelta) {
     }
     mWorld->FlushDestroyed();
     mScenes->ProcessPending();
-    for (std::size_t i = 0; i < mModules.size(); ++i) mModules[i]->OnEndOfFrame();
+    for (auto& m : mModules)
+        if (m) m->OnEndOfFrame();
     mSettings->Flush();
 
     gCurrent = saved;

@@ -1,10 +1,14 @@
 #pragma once
 // The engine: one object that owns every platform service of a run (log,
 // time, input, settings store, random source, scene graph, resources, scene
-// loading, timed routines, tweens) and runs the frame loop. Tests create a
-// fresh Engine per case; game code reaches the current one through the
-// static facades (Time, Input, PlayerPrefs, GTween, Debug, ...).
+// loading, timed routines, tweens), the modules in their slots, and the
+// game's services; it runs the frame loop. A fresh engine is a fresh game:
+// tests boot one per case, a shipping run keeps one for the whole process.
+// Game code reaches the current one through the static facades (Time,
+// Input, PlayerPrefs, GTween, Debug, ...).
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -40,8 +44,23 @@ struct EngineConfig {
     bool echoLog = true;
 };
 
+/// The engine's module slots. Every hook of the frame runs the installed
+/// modules in this order, whatever order they were installed in; each slot
+/// holds at most one module.
+enum class ModuleSlot : std::uint8_t {
+    Render,       ///< RenderModule: draws at the end of the frame
+    Audio,        ///< AudioModule
+    Physics,      ///< PhysicsScene2D: steps in the fixed step
+    Ui,           ///< GRoot: touches and windows after Update
+    AdOverlay,    ///< AdOverlayView: the test ad network's house ad
+    Sdk,          ///< SdkModule: delivers SDK events after the UI's update
+    PostEffects,  ///< PostPasses: the render images of screen effects
+    Count
+};
+
 /// A part of the platform that joins the frame loop (physics, rendering, UI).
-/// Hooks run on the main thread in the order the modules were added.
+/// Each module class names its slot as `static constexpr ModuleSlot kSlot`.
+/// Hooks run on the main thread, in slot order.
 class EngineModule {
 public:
     virtual ~EngineModule() = default;
@@ -53,6 +72,17 @@ public:
     virtual void OnEndOfFrame() {}
     /// Before the scene graph is cleared at shutdown.
     virtual void OnShutdown() {}
+};
+
+/// What the game keeps for one run (its services), owned by the engine: made
+/// on first use through Engine::Services, destroyed when the engine ends,
+/// after the scene graph is cleared and before the modules go.
+class EngineServices {
+public:
+    virtual ~EngineServices() = default;
+    /// Run by the engine's destructor before the holder goes, while
+    /// Services() still returns it: the place to let go of the services.
+    virtual void Close() {}
 };
 
 class Engine {
@@ -79,19 +109,34 @@ public:
     RoutineScheduler& Routines() { return *mRoutines; }
     TweenManager& Tweens() { return *mTweens; }
 
-    /// Adds a module (owned by the engine) to the frame loop.
+    /// Puts `module` (owned by the engine) in its slot, T::kSlot. A slot
+    /// holds one module: when it is taken, `module` is dropped with a log
+    /// line and the installed one is returned.
     template <class T>
-    T& AddModule(std::unique_ptr<T> module) {
+    T& Install(std::unique_ptr<T> module) {
+        auto& slot = mModules[static_cast<std::size_t>(T::kSlot)];
+        if (slot) {
+            Debug::Log("engine: a module is installed in that slot already; keeping it");
+            return static_cast<T&>(*slot);
+        }
         T& ref = *module;
-        mModules.push_back(std::move(module));
+        slot = std::move(module);
         return ref;
     }
+    /// The module in T's slot, or null when none is installed. Never installs one.
     template <class T>
     T* GetModule() const {
-        for (const auto& m : mModules)
-            if (auto* t = dynamic_cast<T*>(m.get())) return t;
-        return nullptr;
+        return static_cast<T*>(mModules[static_cast<std::size_t>(T::kSlot)].get());
     }
+
+    /// The game's services of this run, of type `T` (the same type on every
+    /// call), made on first use.
+    template <class T>
+    T& Services() {
+        if (!mServices) mServices = std::make_unique<T>();
+        return static_cast<T&>(*mServices);
+    }
+    bool hasServices() const { return mServices != nullptr; }
 
     /// Runs one frame: time, fixed steps, input, updates, routines, tweens,
     /// late updates, destruction, scene loads, modules' end of frame, and the
@@ -118,11 +163,23 @@ private:
     std::unique_ptr<ResourceCache> mResources;
     std::unique_ptr<SceneManager> mScenes;
     std::unique_ptr<RoutineScheduler> mRoutines;
-    std::vector<std::unique_ptr<EngineModule>> mModules;
+    std::array<std::unique_ptr<EngineModule>, static_cast<std::size_t>(ModuleSlot::Count)> mModules;
+    std::unique_ptr<EngineServices> mServices;
     std::vector<std::function<void()>> mEndOfFrame;
     int mScreenWidth = 1080;
     int mScreenHeight = 1920;
     Engine* mPrevious = nullptr;
 };
+
+/// Reports a module missing from an engine that was not booted, and stops the program.
+[[noreturn]] void MissingModule(const char* name);
+
+/// The module in T's slot of `engine`. Lookups never install: a missing
+/// module means the engine was not booted, a fault of the program's start-up.
+template <class T>
+T& RequireModule(Engine& engine, const char* name) {
+    if (T* m = engine.GetModule<T>()) return *m;
+    MissingModule(name);
+}
 
 }  // namespace engine

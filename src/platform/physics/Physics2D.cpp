@@ -62,12 +62,12 @@ void PhysicsScene2D::OnFixedStep() { mWorld->Step(static_cast<float>(TimeState::
 PhysicsScene2D& Physics2D::Install(Engine& engine) {
     if (PhysicsScene2D* scene = engine.GetModule<PhysicsScene2D>()) return *scene;
     RegisterPhysicsComponents();
-    return engine.AddModule(std::make_unique<PhysicsScene2D>());
+    return engine.Install(std::make_unique<PhysicsScene2D>());
 }
 
 PhysicsScene2D* Physics2D::Scene() {
     Engine* e = Engine::Current();
-    return e ? &Install(*e) : nullptr;
+    return e ? e->GetModule<PhysicsScene2D>() : nullptr;
 }
 
 Vec2 Physics2D::gravity() {

@@ -46,6 +46,7 @@ class PhysicsWorld;
 /// The physics of one engine; an EngineModule, owned by the engine.
 class PhysicsScene2D final : public EngineModule {
 public:
+    static constexpr ModuleSlot kSlot = ModuleSlot::Physics;
     PhysicsScene2D();
     ~PhysicsScene2D() override;
     PhysicsScene2D(const PhysicsScene2D&) = delete;
@@ -99,10 +100,10 @@ public:
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
     /// Adds the physics scene to `engine` (once; later calls return the same
-    /// one) and registers the physics component types. The components install
-    /// it on their own when first used.
+    /// one) and registers the physics component types. Booting does it.
     static PhysicsScene2D& Install(Engine& engine);
-    /// The current engine's physics scene (installed on first use); null without an engine.
+    /// The current engine's physics scene; null without an engine or scene
+    /// (physics components then stay out of any world).
     static PhysicsScene2D* Scene();
 
     static Vec2 gravity();

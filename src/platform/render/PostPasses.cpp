@@ -34,14 +34,16 @@ void RenderTexture::ReleaseTemporary(RenderTexture* texture) {
     if (PostPasses* p = PostPasses::Current()) p->ReleaseTemporary(texture);
 }
 
-PostPasses& PostPasses::Of(Engine& engine) {
+PostPasses& PostPasses::Install(Engine& engine) {
     if (auto* m = engine.GetModule<PostPasses>()) return *m;
-    return engine.AddModule(std::make_unique<PostPasses>());
+    return engine.Install(std::make_unique<PostPasses>());
 }
+
+PostPasses& PostPasses::Of(Engine& engine) { return RequireModule<PostPasses>(engine, "PostPasses"); }
 
 PostPasses* PostPasses::Current() {
     Engine* e = Engine::Current();
-    return e ? &Of(*e) : nullptr;
+    return e ? e->GetModule<PostPasses>() : nullptr;
 }
 
 RenderTexture* PostPasses::GetTemporary(int w, int h, int depthBuffer) {

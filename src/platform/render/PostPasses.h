@@ -167,9 +167,12 @@ void RenderWithReplacement(Camera& camera, RenderTexture& target, const Shader* 
 /// and the device capabilities.
 class PostPasses : public EngineModule {
 public:
-    /// The module of `engine` (added on first use).
+    static constexpr ModuleSlot kSlot = ModuleSlot::PostEffects;
+    /// Adds the module to `engine` (once; booting does it).
+    static PostPasses& Install(Engine& engine);
+    /// The module of `engine`, which must have one (a booted engine does).
     static PostPasses& Of(Engine& engine);
-    /// The module of the current engine, or null without one.
+    /// The module of the current engine, or null without an engine or module.
     static PostPasses* Current();
 
     GraphicsCapabilities& capabilities() { return mCaps; }

@@ -83,24 +83,21 @@ RenderModule& RenderModule::InstallHeadless(Engine& engine) {
     auto m = std::unique_ptr<RenderModule>(new RenderModule(engine, r, surface, false));
     m->mOwnsRenderer = true;
     if (r) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    return engine.AddModule(std::move(m));
+    return engine.Install(std::move(m));
 }
 
 RenderModule& RenderModule::InstallWindow(Engine& engine, void* sdlRenderer) {
     if (auto* m = engine.GetModule<RenderModule>()) return *m;
     auto m = std::unique_ptr<RenderModule>(new RenderModule(engine, sdlRenderer, nullptr, true));
     SDL_SetRenderDrawBlendMode(R(sdlRenderer), SDL_BLENDMODE_BLEND);
-    return engine.AddModule(std::move(m));
+    return engine.Install(std::move(m));
 }
 
-RenderModule& RenderModule::Of(Engine& engine) {
-    if (auto* m = engine.GetModule<RenderModule>()) return *m;
-    return InstallHeadless(engine);
-}
+RenderModule& RenderModule::Of(Engine& engine) { return RequireModule<RenderModule>(engine, "RenderModule"); }
 
 RenderModule* RenderModule::Current() {
     Engine* e = Engine::Current();
-    return e ? &Of(*e) : nullptr;
+    return e ? e->GetModule<RenderModule>() : nullptr;
 }
 
 RenderModule::~RenderModule() {

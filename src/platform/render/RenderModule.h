@@ -64,13 +64,14 @@ struct Image {
 
 class RenderModule : public EngineModule {
 public:
+    static constexpr ModuleSlot kSlot = ModuleSlot::Render;
     /// Headless: a software surface of the engine's screen size.
     static RenderModule& InstallHeadless(Engine& engine);
     /// On screen: draws with the renderer of `sdlRenderer` (an SDL_Renderer*).
     static RenderModule& InstallWindow(Engine& engine, void* sdlRenderer);
-    /// The module of `engine` (installing a headless one on first use).
+    /// The module of `engine`, which must have one (a booted engine does).
     static RenderModule& Of(Engine& engine);
-    /// The module of the current engine, or null when there is no engine.
+    /// The module of the current engine, or null when there is no engine or module.
     static RenderModule* Current();
 
     ~RenderModule() override;

@@ -57,8 +57,8 @@ std::pair<std::string, std::string> TwoLines(const std::string& s) {
 
 AdOverlayView& AdOverlayView::Install(Engine& engine) {
     if (auto* v = engine.GetModule<AdOverlayView>()) return *v;
-    auto& view = engine.AddModule(std::make_unique<AdOverlayView>(engine));
-    Sdk::Overlay().SetPresenter(&view);
+    auto& view = engine.Install(std::make_unique<AdOverlayView>(engine));
+    SdkModule::Of(engine).overlay().SetPresenter(&view);
     view.mConnected = true;
     return view;
 }

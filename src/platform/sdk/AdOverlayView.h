@@ -18,6 +18,7 @@ class GObject;
 
 class AdOverlayView final : public EngineModule, public AdOverlayPresenter {
 public:
+    static constexpr ModuleSlot kSlot = ModuleSlot::AdOverlay;
     /// Sorting orders: above every game window.
     static constexpr int kAdOrder = 10000;
     static constexpr int kBannerOrder = 9000;

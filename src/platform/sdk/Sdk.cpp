@@ -41,13 +41,16 @@ SdkModule::~SdkModule() {
     ReleaseAll();
 }
 
-SdkModule& SdkModule::Of(Engine& engine) {
+SdkModule& SdkModule::Install(Engine& engine) {
     if (auto* m = engine.GetModule<SdkModule>()) return *m;
-    return engine.AddModule(std::make_unique<SdkModule>(&engine));
+    return engine.Install(std::make_unique<SdkModule>(&engine));
 }
 
+SdkModule& SdkModule::Of(Engine& engine) { return RequireModule<SdkModule>(engine, "SdkModule"); }
+
 SdkModule& SdkModule::Current() {
-    if (Engine* e = Engine::Current()) return Of(*e);
+    if (Engine* e = Engine::Current())
+        if (SdkModule* m = e->GetModule<SdkModule>()) return *m;
     static SdkModule orphan(nullptr);
     return orphan;
 }

@@ -65,14 +65,18 @@ private:
 
 class SdkModule final : public EngineModule {
 public:
+    static constexpr ModuleSlot kSlot = ModuleSlot::Sdk;
     /// Reads the settings from the environment and the engine's save folder.
     /// Null `engine`: a module outside any engine, whose queue never runs.
     explicit SdkModule(Engine* engine);
     ~SdkModule() override;
 
-    /// The module of `engine`, added to it on first use.
+    /// Adds the module to `engine` (once; booting does it).
+    static SdkModule& Install(Engine& engine);
+    /// The module of `engine`, which must have one (a booted engine does).
     static SdkModule& Of(Engine& engine);
-    /// The module of the current engine (a module of no engine when none exists).
+    /// The module of the current engine; a module of no engine, whose queue
+    /// never runs, when there is no engine or it has no module.
     static SdkModule& Current();
 
     SdkSettings& settings() { return mSettings; }

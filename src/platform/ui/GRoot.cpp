@@ -16,16 +16,19 @@ namespace engine {
 GRoot::GRoot(Engine& engine) : mEngine(engine) { Refit(); }
 GRoot::~GRoot() = default;
 
-GRoot& GRoot::Of(Engine& engine) {
+GRoot& GRoot::Install(Engine& engine) {
     if (auto* r = engine.GetModule<GRoot>()) return *r;
-    GRoot& root = engine.AddModule(std::make_unique<GRoot>(engine));
-    RenderModule::Of(engine).AddOverlay([&root](RenderModule& m) { root.Draw(m); });
+    GRoot& root = engine.Install(std::make_unique<GRoot>(engine));
+    if (RenderModule* render = engine.GetModule<RenderModule>())
+        render->AddOverlay([&root](RenderModule& m) { root.Draw(m); });
     return root;
 }
 
+GRoot& GRoot::Of(Engine& engine) { return RequireModule<GRoot>(engine, "GRoot"); }
+
 GRoot* GRoot::inst() {
     Engine* e = Engine::Current();
-    return e ? &Of(*e) : nullptr;
+    return e ? e->GetModule<GRoot>() : nullptr;
 }
 
 void GRoot::SetContentScaleFactor(float designWidth, float designHeight) {

@@ -19,12 +19,16 @@ namespace engine {
 
 class GRoot : public EngineModule {
 public:
+    static constexpr ModuleSlot kSlot = ModuleSlot::Ui;
     static constexpr float kDesignWidth = 1080.0f;
     static constexpr float kDesignHeight = 1920.0f;
 
-    /// The root of the current engine (made on first use); null without an engine.
+    /// The root of the current engine; null without an engine or root.
     static GRoot* inst();
+    /// The root of `engine`, which must have one (a booted engine does).
     static GRoot& Of(Engine& engine);
+    /// Adds the root to `engine` and draws it over the render module's frame (booting does it).
+    static GRoot& Install(Engine& engine);
 
     /// Sets the content scale from a design resolution, matching width or height.
     void SetContentScaleFactor(float designWidth, float designHeight);

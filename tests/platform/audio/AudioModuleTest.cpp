@@ -55,7 +55,8 @@ TEST_F(AudioModuleTest, NoSoundDeviceLogsOneLineAndRunsSilent) {
     AudioModule* module = nullptr;
     {
         EnvGuard driver("SDL_AUDIODRIVER", "no-such-driver");
-        module = &engine::InstallAudio(*engine);
+        Restart(true);
+        module = &engine::AudioModule::Of(*engine);
     }
     EXPECT_FALSE(module->deviceOpen());
     ASSERT_EQ(Log().Lines().size(), 1u);
@@ -76,7 +77,8 @@ TEST_F(AudioModuleTest, NoSoundDeviceLogsOneLineAndRunsSilent) {
 }
 
 TEST_F(AudioModuleTest, MixerChannelsFollowThePlayers) {
-    AudioModule& module = engine::InstallAudio(*engine);
+    Restart(true);
+    AudioModule& module = engine::AudioModule::Of(*engine);
     if (!module.deviceOpen()) GTEST_SKIP() << "no sound device here (run with SDL_AUDIODRIVER=dummy)";
     // Looping players only: a one-shot channel ends by the wall clock, which a test must not wait on.
     AudioSource* a = Player(true);

@@ -206,8 +206,7 @@ TEST_F(AudioSourceTest, TemplatesSetClipLoopVolumeAndPlayOnAwake) {
 TEST_F(AudioSourceTest, SameStateWithOrWithoutASoundDevice) {
     // The same scene, run silent and with a device, reads the same frame by frame.
     auto run = [this](bool device) {
-        Restart();
-        engine::InstallAudio(*engine, device);
+        Restart(device);
         AudioSource* once = Player("half");
         AudioSource* loop = Player("tick", true);
         std::vector<std::string> states;

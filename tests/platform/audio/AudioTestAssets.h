@@ -104,12 +104,12 @@ class AudioEngineTest : public testutil::EngineTest {
 protected:
     AudioEngineTest() { Restart(); }
 
-    /// Replaces the engine with a fresh one over the same folders.
-    void Restart() {
-        engine.reset();
-        engine::EngineConfig config = testutil::TestConfig(save.path());
-        config.assetsDir = assets.path();
-        engine = std::make_unique<engine::Engine>(config);
+    /// Replaces the engine with a fresh one over the same folders, silent
+    /// unless `openDevice` (then the sound device is opened, when there is one).
+    void Restart(bool openDevice = false) {
+        engine::BootOptions options = testutil::TestBoot();
+        options.openAudio = openDevice;
+        EngineTest::Restart([this](engine::EngineConfig& c) { c.assetsDir = assets.path(); }, options);
     }
     /// Writes Audios/<name>.wav: 16-bit mono at 44.1 kHz, `seconds` long.
     void AddClip(const std::string& name, double seconds) {

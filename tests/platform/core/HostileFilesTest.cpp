@@ -35,15 +35,12 @@ std::string NestedChildren(int depth) {
     return s;
 }
 
-class HostileFiles : public ::testing::Test {
+class HostileFiles : public testutil::EngineTest {
 protected:
     HostileFiles() {
-        auto config = testutil::TestConfig(save.path());
-        config.assetsDir = assets.path();
-        engine = std::make_unique<Engine>(config);
+        Restart([this](EngineConfig& c) { c.assetsDir = assets.path(); });
     }
-    testutil::TempDir save, assets;
-    std::unique_ptr<Engine> engine;
+    testutil::TempDir assets;
 };
 
 }  // namespace

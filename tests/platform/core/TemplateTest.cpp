@@ -70,17 +70,13 @@ void RegisterTestTypes() {
     ComponentRegistry::Global().Register<TestKeeper>("TestKeeper");
 }
 
-class Templates : public ::testing::Test {
+class Templates : public testutil::EngineTest {
 protected:
     Templates() {
         RegisterTestTypes();
-        auto config = testutil::TestConfig(save.path());
-        config.assetsDir = std::string(CUPID_TEST_FIXTURES) + "/assets";
-        engine = std::make_unique<Engine>(config);
+        Restart([](EngineConfig& c) { c.assetsDir = testutil::FixtureAssets(); });
     }
     World& world() { return engine->GetWorld(); }
-    testutil::TempDir save;
-    std::unique_ptr<Engine> engine;
 };
 
 }  // namespace

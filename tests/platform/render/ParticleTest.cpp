@@ -18,16 +18,11 @@ using nlohmann::json;
 
 namespace {
 
-class Particles : public ::testing::Test {
+class Particles : public testutil::EngineTest {
 protected:
     Particles() {
-        RegisterPlatformComponents();
-        auto config = testutil::TestConfig(save.path());
-        config.assetsDir = std::string(CUPID_TEST_FIXTURES) + "/assets";
-        config.screenWidth = 200;
-        config.screenHeight = 400;
-        engine = std::make_unique<Engine>(config);
-        module = &RenderModule::InstallHeadless(*engine);
+        Restart(200, 400, testutil::FixtureAssets());
+        module = &RenderModule::Of(*engine);
         GameObject* cam = engine->GetWorld().CreateGameObject("Main Camera");
         cam->SetTag("MainCamera");
         cam->transform().SetPosition({0, 0, -10});
@@ -64,8 +59,6 @@ protected:
         return n;
     }
 
-    testutil::TempDir save;
-    std::unique_ptr<Engine> engine;
     RenderModule* module = nullptr;
     Camera* camera = nullptr;
 };
@@ -282,8 +275,7 @@ TEST_F(Particles, ParticlesMoveAlongTheConeUnderGravityAndRunTheSameEveryTime) {
 
     // A wide cone spreads them, and a fresh engine repeats the exact same spray.
     auto spray = [&]() {
-        engine.reset();
-        engine = std::make_unique<Engine>(testutil::TestConfig(save.path()));
+        Restart();
         ParticleSystem* ps = Build(
             {{"playOnAwake", false}, {"rate", 0}, {"startSpeed", {1, 3}}, {"coneAngle", 60}, {"startLifetime", 10}});
         ps->Emit(20);

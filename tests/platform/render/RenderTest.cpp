@@ -11,15 +11,11 @@ using namespace engine;
 
 namespace {
 
-class Render : public ::testing::Test {
+class Render : public testutil::EngineTest {
 protected:
     Render() {
-        auto config = testutil::TestConfig(save.path());
-        config.assetsDir = std::string(CUPID_TEST_FIXTURES) + "/assets";
-        config.screenWidth = 200;
-        config.screenHeight = 400;
-        engine = std::make_unique<Engine>(config);
-        module = &RenderModule::InstallHeadless(*engine);
+        Restart(200, 400, testutil::FixtureAssets());
+        module = &RenderModule::Of(*engine);
         GameObject* camObj = engine->GetWorld().CreateGameObject("Main Camera");
         camObj->SetTag("MainCamera");
         camObj->transform().SetPosition({0, 0, -10});
@@ -42,8 +38,6 @@ protected:
         EXPECT_NEAR(p[1], g, 8) << "at " << x << "," << y;
         EXPECT_NEAR(p[2], b, 8) << "at " << x << "," << y;
     }
-    testutil::TempDir save;
-    std::unique_ptr<Engine> engine;
     RenderModule* module = nullptr;
     Camera* camera = nullptr;
 };

@@ -13,18 +13,12 @@ using namespace engine;
 
 namespace {
 
-class TextureCacheTest : public ::testing::Test {
+class TextureCacheTest : public testutil::EngineTest {
 protected:
     TextureCacheTest() {
-        auto config = testutil::TestConfig(save.path());
-        config.assetsDir = std::string(CUPID_TEST_FIXTURES) + "/assets";
-        config.screenWidth = 200;
-        config.screenHeight = 400;
-        engine = std::make_unique<Engine>(config);
-        module = &RenderModule::InstallHeadless(*engine);
+        Restart(200, 400, testutil::FixtureAssets());
+        module = &RenderModule::Of(*engine);
     }
-    testutil::TempDir save;
-    std::unique_ptr<Engine> engine;
     RenderModule* module = nullptr;
 };
 

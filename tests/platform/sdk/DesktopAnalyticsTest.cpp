@@ -93,8 +93,8 @@ TEST_F(DesktopAnalyticsTest, TheCheckReportsItsSettingOnALaterFrame) {
         testutil::TempDir folder;
         if (c.setting)
             std::ofstream(folder.path() / SdkSettings::kFileName) << R"({"analyticsStatus":")" << c.setting << "\"}";
-        Engine run(testutil::TestConfig(folder.path()));
-        Sdk::Module();  // joins the engine before the behaviour asks
+        auto booted = BootGame(testutil::TestConfig(folder.path()), testutil::TestBoot());
+        Engine& run = *booted;
         auto* checker = run.GetWorld().CreateGameObject("c")->AddComponent<Checker>();
         for (int i = 0; i < 3; ++i) run.Frame();
         EXPECT_EQ(checker->askedAt, 1);

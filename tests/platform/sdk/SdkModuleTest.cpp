@@ -89,7 +89,7 @@ TEST_F(SdkModuleTest, EachEngineHasItsOwnModule) {
     mine.recorder().RecordAd("ShowBanner");
     {
         testutil::TempDir otherSave;
-        Engine other(testutil::TestConfig(otherSave.path()));
+        auto other = BootGame(testutil::TestConfig(otherSave.path()), testutil::TestBoot());
         EXPECT_NE(&Sdk::Module(), &mine);
         EXPECT_TRUE(Sdk::Recorder().pendingAds().empty());
     }

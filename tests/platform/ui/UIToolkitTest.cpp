@@ -32,14 +32,10 @@ protected:
     }
 };
 
-class UIToolkit : public ::testing::Test {
+class UIToolkit : public testutil::EngineTest {
 protected:
     UIToolkit() {
-        auto config = testutil::TestConfig(save.path());
-        config.assetsDir = std::string(CUPID_TEST_FIXTURES) + "/assets";
-        config.screenWidth = 540;
-        config.screenHeight = 960;
-        engine = std::make_unique<Engine>(config);
+        Restart(540, 960, testutil::FixtureAssets());
         root = GRoot::inst();
         root->followPointer = false;
         root->SetContentScaleFactor(1080, 1920);
@@ -52,8 +48,6 @@ protected:
         w->sortingOrder = order;
         return w;
     }
-    testutil::TempDir save;
-    std::unique_ptr<Engine> engine;
     GRoot* root = nullptr;
 };
 

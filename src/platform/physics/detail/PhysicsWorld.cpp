@@ -54,8 +54,8 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld* PhysicsWorld::Current() {
     Engine* e = Engine::Current();
-    if (!e) return nullptr;
-    return Physics2D::Install(*e).mWorld.get();
+    PhysicsScene2D* scene = e ? e->GetModule<PhysicsScene2D>() : nullptr;
+    return scene ? scene->mWorld.get() : nullptr;
 }
 
 // ---- registration -------------------------------------------------------------------
