@@ -34,16 +34,16 @@ void RegisterEffectComponents() {
     auto& reg = ComponentRegistry::Global();
     reg.Register<GaussianBlur>("GaussianBlur")
         .Custom("gaussianBlurShader", ReadShader<GaussianBlur, &GaussianBlur::gaussianBlurShader>)
-        .Field("iterations", &GaussianBlur::iterations)
-        .Field("blurSpread", &GaussianBlur::blurSpread)
-        .Field("downSample", &GaussianBlur::downSample);
+        .Field("iterations", &GaussianBlur::iterations, 0, GaussianBlur::kMaxIterations)
+        .Field("blurSpread", &GaussianBlur::blurSpread, 0.0f, GaussianBlur::kMaxSpread)
+        .Field("downSample", &GaussianBlur::downSample, 1, 16);
     reg.Register<RenderImage>("RenderImage")
         .Field("isOutline", &RenderImage::isOutline)
         .Custom("shader0", ReadShader<RenderImage, &RenderImage::shader0>)
         .Custom("shader1", ReadShader<RenderImage, &RenderImage::shader1>)
-        .Field("iterations", &RenderImage::iterations)
-        .Field("blurArea", &RenderImage::blurArea)
-        .Field("downSample", &RenderImage::downSample);
+        .Field("iterations", &RenderImage::iterations, 0, GaussianBlur::kMaxIterations)
+        .Field("blurArea", &RenderImage::blurArea, 0.0f, GaussianBlur::kMaxSpread)
+        .Field("downSample", &RenderImage::downSample, 1, 16);
     reg.Register<BrightnessSaturationAndContrast>("BrightnessSaturationAndContrast")
         .Custom("briSatConShader",
                 ReadShader<BrightnessSaturationAndContrast, &BrightnessSaturationAndContrast::briSatConShader>)

@@ -11,7 +11,7 @@ Material* GaussianBlur::material() {
 
 void GaussianBlur::OnRenderImage(const Image& source, Image& destination) {
     Material* mat = material();
-    const int ds = std::max(1, downSample);
+    const int ds = std::clamp(downSample, 1, 16);
     const int w = std::max(1, source.width / ds);
     const int h = std::max(1, source.height / ds);
     RenderTexture* a = mat ? RenderTexture::GetTemporary(w, h, 0) : nullptr;
@@ -21,8 +21,9 @@ void GaussianBlur::OnRenderImage(const Image& source, Image& destination) {
     }
     a->filterMode = FilterMode::Bilinear;
     Graphics::Blit(source, *a);
-    for (int i = 0; i < iterations; ++i) {
-        mat->SetFloat("_BlurSize", 1.0f + static_cast<float>(i) * blurSpread);
+    for (int i = 0; i < std::clamp(iterations, 0, GaussianBlur::kMaxIterations); ++i) {
+        mat->SetFloat("_BlurSize",
+                      1.0f + static_cast<float>(i) * std::clamp(blurSpread, 0.0f, GaussianBlur::kMaxSpread));
         RenderTexture* b = RenderTexture::GetTemporary(w, h, 0);
         Graphics::Blit(*a, *b, *mat, 0);
         RenderTexture::ReleaseTemporary(a);

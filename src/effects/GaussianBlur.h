@@ -8,11 +8,17 @@
 
 class GaussianBlur : public PostEffectsBase {
 public:
+    /// Bounds of the blurs' settings (also of RenderImage's): each iteration
+    /// is two full passes over the work image, and a spread past a few dozen
+    /// texels only smears the image away.
+    static constexpr int kMaxIterations = 16;
+    static constexpr float kMaxSpread = 64.0f;
+
     /// The two-pass blur shader (pass 0 horizontal, pass 1 vertical; "_BlurSize").
     const engine::Shader* gaussianBlurShader = nullptr;
     /// Made on demand from the shader.
     std::shared_ptr<engine::Material> gaussianBlurMaterial;
-    /// Blur iterations of two passes each.
+    /// Blur iterations of two passes each (at most kMaxIterations are run).
     int iterations = 3;
     /// Growth of the blur size per iteration (texels per tap).
     float blurSpread = 0.6f;

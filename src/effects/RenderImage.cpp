@@ -1,5 +1,7 @@
 #include "effects/RenderImage.h"
 
+#include "effects/GaussianBlur.h"
+
 #include <algorithm>
 
 #include "platform/core/Debug.h"
@@ -20,7 +22,7 @@ void RenderImage::Awake() {
 
 void RenderImage::OnPreRender() {
     RenderTexture::ReleaseTemporary(_cSRenderTexture.Get());
-    const int ds = std::max(1, downSample);
+    const int ds = std::clamp(downSample, 1, 16);
     _cSRenderTexture = RenderTexture::GetTemporary(std::max(1, Camera::ScreenWidth() / ds),
                                                    std::max(1, Camera::ScreenHeight() / ds), 0);
     RenderTexture* mask = _cSRenderTexture.Get();
@@ -35,14 +37,15 @@ void RenderImage::OnRenderImage(const Image& source, Image& destination) {
     RenderTexture* mask = _cSRenderTexture.Get();
     if (_material && isOutline && mask) {
         Material& mat = *_material;
-        const int ds = std::max(1, downSample);
+        const int ds = std::clamp(downSample, 1, 16);
         const int w = std::max(1, source.width / ds);
         const int h = std::max(1, source.height / ds);
         RenderTexture* a = RenderTexture::GetTemporary(w, h, 0);
         a->filterMode = FilterMode::Bilinear;
         Graphics::Blit(*mask, *a);
-        for (int i = 0; i < iterations; ++i) {
-            mat.SetFloat("_BlurArea", 1.0f + static_cast<float>(i) * blurArea);
+        for (int i = 0; i < std::clamp(iterations, 0, GaussianBlur::kMaxIterations); ++i) {
+            mat.SetFloat("_BlurArea",
+                         1.0f + static_cast<float>(i) * std::clamp(blurArea, 0.0f, GaussianBlur::kMaxSpread));
             RenderTexture* b = RenderTexture::GetTemporary(w, h, 0);
             Graphics::Blit(*a, *b, mat, 0);
             RenderTexture::ReleaseTemporary(a);

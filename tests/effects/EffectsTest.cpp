@@ -467,3 +467,35 @@ TEST_F(Effects, EffectsCanBeSwitchedOnFromCode) {
     EXPECT_FALSE(AddScreenEffect(*plain, "blur", error));
     EXPECT_NE(error.find("has no camera"), std::string::npos);
 }
+
+TEST_F(Effects, ExtremeBlurSettingsAreRefusedInTemplatesAndBoundedInCode) {
+    // From a template: out of range is one clear error, as for a wrong type.
+    for (auto [field, value, message] :
+         {std::tuple{"iterations", json(1000000000), "GaussianBlur.iterations: must be from 0 to 16"},
+          std::tuple{"blurSpread", json(1e30), "GaussianBlur.blurSpread: number out of range"},
+          std::tuple{"blurSpread", json(100), "GaussianBlur.blurSpread: must be from 0 to 64"},
+          std::tuple{"downSample", json(0), "GaussianBlur.downSample: must be from 1 to 16"}}) {
+        SCOPED_TRACE(field);
+        engine->Log().Clear();
+        json blur = Blur();
+        blur[field] = value;
+        std::string error;
+        auto tmpl = Template::Parse("test/effects", {{"name", "cam"}, {"components", json::array({blur})}}, error);
+        ASSERT_TRUE(tmpl) << error;
+        EXPECT_EQ(engine->GetResources().Instantiate(*tmpl), nullptr);
+        EXPECT_TRUE(engine->Log().Contains(message)) << engine->Log().Lines().at(0).text;
+    }
+    // Set by code: the blur runs at most its bounded work, and a huge size
+    // never overflows a texel index (UBSan watches the casts).
+    GameObject* o = engine->GetWorld().CreateGameObject("cam");
+    auto* blur = o->AddComponent<GaussianBlur>();
+    blur->gaussianBlurShader = Shader::Find("Effects/GaussianBlur");
+    blur->iterations = 2000000000;
+    blur->blurSpread = 1e30f;
+    blur->downSample = -5;
+    const Image src = Pattern(16, 16);
+    Image dst = src;
+    blur->OnRenderImage(src, dst);
+    EXPECT_EQ(dst.width, 16);
+    EXPECT_EQ(engine::PostPasses::Of(*engine).inUseCount(), 0);
+}

@@ -82,6 +82,16 @@ template <class T>
 struct IsHandle<Handle<T>> : std::true_type {
     using Target = T;
 };
+template <class V>
+std::string NumberText(V v) {
+    std::string s = std::to_string(v);
+    if constexpr (std::is_floating_point_v<V>) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    return s;
+}
+
 template <class T>
 struct IsVector : std::false_type {};
 template <class T>
@@ -147,6 +157,22 @@ public:
         mType->fields.push_back({std::move(name), [member](Component& c, const nlohmann::json& j, FieldContext& ctx) {
                                      return detail::ReadAny(j, static_cast<T&>(c).*member, ctx);
                                  }});
+        return *this;
+    }
+    /// A number field that is a count, a size or a factor: values outside
+    /// [lo, hi] are refused with a message, like values of the wrong type.
+    template <class V, class B>
+    requires std::is_arithmetic_v<V> ComponentTypeBuilder& Field(std::string name, V B::*member, V lo, V hi) {
+        static_assert(std::is_base_of_v<B, T>, "the field must be a member of the type or of a base");
+        mType->fields.push_back(
+            {std::move(name), [member, lo, hi](Component& c, const nlohmann::json& j, FieldContext& ctx) {
+                 V v{};
+                 std::string err = detail::ReadAny(j, v, ctx);
+                 if (err.empty() && (v < lo || v > hi))
+                     err = "must be from " + detail::NumberText(lo) + " to " + detail::NumberText(hi);
+                 if (err.empty()) static_cast<T&>(c).*member = v;
+                 return err;
+             }});
         return *this;
     }
     /// A serialised field with its own reader (for setters and derived values).

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
+#include "platform/core/SafeFile.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 
@@ -21,7 +23,7 @@ float Pick(const ParticleRange& r) { return Random::Range(r.min, r.max); }
 // Rasterise sizes for particle pictures go in steps of 16 pixels, so a system
 // whose particles grow or shrink uses one or two cached pictures, not dozens.
 int PictureSize(float px) {
-    int v = static_cast<int>(std::ceil(std::fabs(px)));
+    int v = ClampToInt(std::ceil(std::fabs(px)), 0, 4096);
     v = (v + 15) / 16 * 16;
     return std::clamp(v, 16, 512);
 }
@@ -35,7 +37,7 @@ Vec2 Rotate(Vec2 v, float degrees) {
 }  // namespace
 
 void ParticleSystem::EnsurePool() {
-    const std::size_t want = static_cast<std::size_t>(std::max(0, maxParticles));
+    const std::size_t want = static_cast<std::size_t>(std::clamp(maxParticles, 0, kMaxParticles));
     if (mParticles.size() == want) return;
     mParticles.resize(want);
     mVertices.resize(want * 6);
@@ -219,11 +221,16 @@ namespace {
 
 std::string ReadRange(ParticleRange& out, const nlohmann::json& j) {
     if (j.is_number()) {
-        out = ParticleRange(j.get<float>());
+        float v = 0;
+        if (std::string err = detail::ReadValue(j, v); !err.empty()) return err;
+        out = ParticleRange(v);
         return {};
     }
     if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-        out = ParticleRange(j[0].get<float>(), j[1].get<float>());
+        float lo = 0, hi = 0;
+        if (std::string err = detail::ReadValue(j[0], lo); !err.empty()) return err;
+        if (std::string err = detail::ReadValue(j[1], hi); !err.empty()) return err;
+        out = ParticleRange(lo, hi);
         if (out.max < out.min) std::swap(out.min, out.max);
         return {};
     }
@@ -241,17 +248,22 @@ std::string ReadBursts(ParticleSystem& ps, const nlohmann::json& j, FieldContext
     for (std::size_t i = 0; i < j.size(); ++i) {
         const nlohmann::json& b = j[i];
         ParticleBurst burst;
-        if (b.is_object() && b.contains("time") && b["time"].is_number() && b.contains("count") &&
-            b["count"].is_number_integer()) {
-            burst.time = b["time"].get<float>();
-            burst.count = b["count"].get<int>();
-        } else if (b.is_array() && b.size() == 2 && b[0].is_number() && b[1].is_number_integer()) {
-            burst.time = b[0].get<float>();
-            burst.count = b[1].get<int>();
-        } else {
-            return "burst " + std::to_string(i) + ": expected {\"time\": seconds, \"count\": n}";
+        const nlohmann::json* time = nullptr;
+        const nlohmann::json* count = nullptr;
+        if (b.is_object() && b.contains("time") && b.contains("count")) {
+            time = &b["time"];
+            count = &b["count"];
+        } else if (b.is_array() && b.size() == 2) {
+            time = &b[0];
+            count = &b[1];
         }
-        if (burst.count < 0) return "burst " + std::to_string(i) + ": a negative count";
+        std::optional<float> t = time ? CheckedFloat(*time, 0.0f, 3600.0f) : std::nullopt;
+        std::optional<long long> n = count ? CheckedInt(*count, 0, ParticleSystem::kMaxParticles) : std::nullopt;
+        if (!t || !n)
+            return "burst " + std::to_string(i) + ": expected {\"time\": seconds (0 to 3600), \"count\": 0 to " +
+                   std::to_string(ParticleSystem::kMaxParticles) + "}";
+        burst.time = *t;
+        burst.count = static_cast<int>(*n);
         list.push_back(burst);
     }
     ps.bursts = std::move(list);
@@ -266,7 +278,7 @@ void RegisterParticleSystem() {
         .Field("playOnAwake", &ParticleSystem::playOnAwake)
         .Field("looping", &ParticleSystem::looping)
         .Field("duration", &ParticleSystem::duration)
-        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("maxParticles", &ParticleSystem::maxParticles, 0, ParticleSystem::kMaxParticles)
         .Field("rateOverTime", &ParticleSystem::rateOverTime)
         .Field("rate", &ParticleSystem::rateOverTime)
         .Custom("bursts", ReadBursts)

@@ -59,7 +59,9 @@ public:
     bool looping = true;
     /// Length of one cycle in seconds.
     float duration = 5.0f;
-    /// Most particles alive at once; the pool is sized for it when the system wakes.
+    /// The largest pool a system may have (the heaviest effect uses a few hundred).
+    static constexpr int kMaxParticles = 10000;
+    /// Most particles alive at once, 0 to kMaxParticles; the pool is sized for it when the system wakes.
     int maxParticles = 100;
 
     // ---- emission ---------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "platform/render/PostPasses.h"
 
+#include "platform/core/SafeFile.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -144,11 +146,12 @@ void AxisTaps(int dstN, int srcN, float offsetTexels, FilterMode mode, std::vect
         const float s = (static_cast<float>(i) + 0.5f) * scale - 0.5f + offsetTexels;
         Tap t;
         if (mode == FilterMode::Point) {
-            t.i0 = t.i1 = std::clamp(static_cast<int>(std::floor(s + 0.5f)), 0, srcN - 1);
+            t.i0 = t.i1 = ClampToInt(std::floor(s + 0.5f), 0, srcN - 1);
         } else {
+            // A huge offset (a blur size of 1e30) must not overflow the cast.
             const float fl = std::floor(s);
-            t.i0 = std::clamp(static_cast<int>(fl), 0, srcN - 1);
-            t.i1 = std::clamp(static_cast<int>(fl) + 1, 0, srcN - 1);
+            t.i0 = ClampToInt(fl, 0, srcN - 1);
+            t.i1 = ClampToInt(static_cast<double>(fl) + 1.0, 0, srcN - 1);
             t.f = t.i0 == t.i1 ? 0.0f : s - fl;
         }
         out[static_cast<std::size_t>(i)] = t;

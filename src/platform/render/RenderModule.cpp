@@ -11,6 +11,7 @@
 #include "platform/core/Debug.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Resources.h"
+#include "platform/core/SafeFile.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/detail/TextureCache.h"
@@ -314,8 +315,9 @@ void RenderModule::SetClip(float x, float y, float w, float h) {
         SDL_RenderSetClipRect(R(mRenderer), nullptr);
         return;
     }
-    SDL_Rect r{static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), static_cast<int>(std::ceil(w)),
-               static_cast<int>(std::ceil(h))};
+    constexpr int kFar = 1 << 24;  // pixels: far past any screen, yet safe to add up
+    SDL_Rect r{ClampToInt(std::floor(x), -kFar, kFar), ClampToInt(std::floor(y), -kFar, kFar),
+               ClampToInt(std::ceil(w), 0, kFar), ClampToInt(std::ceil(h), 0, kFar)};
     SDL_RenderSetClipRect(R(mRenderer), &r);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/SafeFile.h"
 #include "platform/render/Camera.h"
 
 namespace engine {
@@ -12,7 +13,7 @@ namespace {
 // Rasterise sizes are rounded up to steps of 8 pixels so a sprite that
 // scales a little does not fill the cache with near-copies.
 int RoundSize(float px) {
-    int v = static_cast<int>(std::ceil(std::fabs(px)));
+    int v = ClampToInt(std::ceil(std::fabs(px)), 0, 4096);
     v = (v + 7) / 8 * 8;
     return v < 8 ? 8 : (v > 4096 ? 4096 : v);
 }

@@ -13,6 +13,7 @@
 #include "platform/core/SafeFile.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/ui/GRoot.h"
 #include "platform/ui/UIPackage.h"
 
@@ -208,4 +209,27 @@ TEST_F(HostileFiles, UiPackagesFollowTheSameRuleAsTemplates) {
     engine->Log().Clear();
     EXPECT_FALSE(UIPackage::AddPackage("Fgui/Deep"));
     EXPECT_TRUE(engine->Log().Contains("Deep.json: line 1, column 65: nested deeper than 64 levels"));
+}
+
+TEST_F(HostileFiles, ParticlePoolsAreBounded) {
+    // 10^8 particles once allocated until the game was killed.
+    Write(assets.path() / "Prefab/sparks.json",
+          R"({"name":"s","components":[{"type":"ParticleSystem","maxParticles":100000000}]})");
+    Write(assets.path() / "Prefab/burst.json",
+          R"({"name":"s","components":[{"type":"ParticleSystem","bursts":[{"time":0,"count":1e12}]}]})");
+    for (auto [path, message] : {std::pair{"Prefab/sparks", "ParticleSystem.maxParticles: must be from 0 to 10000"},
+                                 std::pair{"Prefab/burst", "ParticleSystem.bursts: burst 0: expected"}}) {
+        engine->Log().Clear();
+        EXPECT_EQ(Instantiate(path), nullptr);
+        EXPECT_TRUE(engine->Log().Contains(message)) << engine->Log().Lines().at(0).text;
+    }
+    // Set by code past the bound, the pool stops at it.
+    GameObject* o = engine->GetWorld().CreateGameObject("p");
+    o->SetActive(false);
+    auto* ps = o->AddComponent<ParticleSystem>();
+    ps->maxParticles = 100000000;
+    ps->playOnAwake = false;
+    o->SetActive(true);
+    ps->Emit(20000);
+    EXPECT_EQ(ps->particleCount(), ParticleSystem::kMaxParticles);
 }
