@@ -1,5 +1,6 @@
 #include "playfield/Animal.h"
 
+#include <cmath>
 #include <vector>
 
 #include "audio/MusicManager.h"
@@ -156,6 +157,7 @@ void Animal::SetDir() {
 void Animal::FixedUpdate() {
     Matching();
     CheckJump();
+    if (mTouchingPartner) TryKiss();
 }
 
 void Animal::Matching() {
@@ -211,18 +213,9 @@ void Animal::OnCollisionEnter2D(Collision2D& collision) {
     GameObject* other = collision.gameObject;
     if (!other) return;
     if (other == mMatchTrans.Get() && state != AnimalState::MatchEnd) {
-        state = AnimalState::MatchEnd;
-        if (Rigidbody2D* body = mRig.Get()) {
-            body->SetBodyType(RigidbodyType2D::Kinematic);
-            body->SetVelocity({0, 0});
-        }
-        StartCoroutine(DestoryRig());
-        SetActive(Smoke, false);
-        SetActive(SmokeBack, true);
-        GameControl& control = GameControl::Instance();
-        control.AddMatchNum();
-        const Animal* partner = other->GetComponent<Animal>();
-        control.CreateBaby(ID, partner ? partner->ID : std::string(), transform().position());
+        mTouchingPartner = true;
+        TryKiss();
+        if (state == AnimalState::MatchEnd) return;
     }
     if (other->layer() == LayerMask::NameToLayer("Reflector")) {
         PropTouch::Report("Reflector", *other, "Animal");
@@ -235,6 +228,71 @@ void Animal::OnCollisionEnter2D(Collision2D& collision) {
         SetDir();
         mObstacleTrans = nullptr;
     }
+}
+
+void Animal::OnCollisionExit2D(Collision2D& collision) {
+    if (collision.gameObject && collision.gameObject == mMatchTrans.Get()) mTouchingPartner = false;
+}
+
+bool Animal::Grounded() const { return GroundGap() >= 0.0f; }
+
+float Animal::GroundGap() const {
+    const Rigidbody2D* body = mRig.Get();
+    if (!body) return 0.0f;  // its body is gone: it met its partner standing
+    if (body->bodyType() != RigidbodyType2D::Dynamic) return 0.0f;
+    if (std::fabs(body->velocity().y) > 1.0f) return -1.0f;  // in a hop, or falling
+    Vec2 half{0.5f, 0.5f}, offset;
+    if (const auto* box = dynamic_cast<const BoxCollider2D*>(mCol.Get())) {
+        const Vec3 s = transform().lossyScale();
+        half = {box->size().x * std::fabs(s.x) * 0.5f, box->size().y * std::fabs(s.y) * 0.5f};
+        offset = box->offset();
+    }
+    // Down from the middle and from near both sides of the feet: standing on a
+    // crate's corner counts, standing on another animal does not.
+    const Vec3 p = transform().position();
+    auto& hits = ScanHits();
+    float gap = -1.0f;
+    for (float side : {0.0f, -0.9f, 0.9f}) {
+        Physics2D::RaycastAll({p.x + offset.x + side * half.x, p.y + offset.y}, {0, -1}, half.y + 0.15f, hits);
+        for (const auto& h : hits) {
+            GameObject* o = HitObject(h);
+            if (!o || o == &gameObject() || (h.collider && h.collider->isTrigger())) continue;
+            if (o->GetComponent<Animal>()) break;  // the nearest support is an animal's head
+            const float g = std::max(0.0f, h.distance - half.y);
+            if (gap < 0.0f || g < gap) gap = g;
+            break;
+        }
+    }
+    return gap;
+}
+
+void Animal::TryKiss() {
+    if (state == AnimalState::MatchEnd || !mTouchingPartner) return;
+    GameObject* partnerObject = mMatchTrans.Get();
+    Animal* partner = partnerObject ? partnerObject->GetComponent<Animal>() : nullptr;
+    if (!partner || !Grounded() || !partner->Grounded()) return;
+    Kiss();
+    if (partner->state != AnimalState::MatchEnd) partner->Kiss();
+}
+
+void Animal::Kiss() {
+    if (state == AnimalState::MatchEnd) return;
+    state = AnimalState::MatchEnd;
+    mTouchingPartner = false;
+    // Settle onto the ground first: a kiss in the middle of a bounce would
+    // leave the pair hanging that little bit above it.
+    if (const float gap = GroundGap(); gap > 0.0f) transform().Translate({0, -gap, 0});
+    if (Rigidbody2D* body = mRig.Get()) {
+        body->SetBodyType(RigidbodyType2D::Kinematic);
+        body->SetVelocity({0, 0});
+    }
+    StartCoroutine(DestoryRig());
+    SetActive(Smoke, false);
+    SetActive(SmokeBack, true);
+    GameControl& control = GameControl::Instance();
+    control.AddMatchNum();
+    const Animal* partner = mMatchTrans ? mMatchTrans->GetComponent<Animal>() : nullptr;
+    control.CreateBaby(ID, partner ? partner->ID : std::string(), transform().position());
 }
 
 Routine Animal::DestoryRig() {

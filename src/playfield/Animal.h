@@ -2,7 +2,9 @@
 // An animal of a level: hit by an arrow it falls in love; the first one hit
 // waits with hearts, the next one hit becomes its partner and both walk to
 // each other (turning at reflectors, jumping obstacles) until they touch and
-// report the meeting to play control. When the level's target is reached,
+// report the meeting to play control. Partners who touch in the air (during a
+// hop, or one landing on the other's head) kiss only once both stand on the
+// ground, so nobody is left frozen in mid-air. When the level's target is reached,
 // every animal still alone rolls its eyes for two seconds.
 
 #include <string>
@@ -43,6 +45,7 @@ public:
     void FixedUpdate() override;
     void OnTriggerEnter2D(engine::Collider2D& other) override;
     void OnCollisionEnter2D(engine::Collision2D& collision) override;
+    void OnCollisionExit2D(engine::Collision2D& collision) override;
 
     void ShowEye(const EventParam& param);
     void ShowHeart();
@@ -54,6 +57,8 @@ public:
     engine::Transform* obstacleTrans() const;
     int moveDir() const { return mMoveDir; }
     bool jumping() const { return mIsJumping; }
+    /// Standing on something that is not an animal, and neither rising nor falling.
+    bool Grounded() const;
 
 private:
     void AddEvent();
@@ -61,6 +66,12 @@ private:
     void CheckMatch();
     void Matching();
     void CheckJump();
+    /// Partners touching and both on the ground: the meeting, for both at once.
+    void TryKiss();
+    void Kiss();
+    /// Distance (world units) from the feet down to the ground they stand on;
+    /// negative when not standing on the ground.
+    float GroundGap() const;
     void SetDir();
     void RotateEurAngle();
     void RockLeg(bool towardA);
@@ -83,6 +94,7 @@ private:
     engine::Handle<engine::Rigidbody2D> mRig;
     engine::Handle<engine::HingeJoint2D> mJoint;
     bool mRegistered = false;
+    bool mTouchingPartner = false;
 };
 
 void RegisterAnimalComponents();

@@ -35,6 +35,21 @@ const char* Arrow::stateName() const {
     return "flying";
 }
 
+void Arrow::Update() {
+    if (transform().position().y < kFarBelow) {
+        Retire();
+        return;
+    }
+    UpdateDir();
+}
+
+void Arrow::Retire() {
+    mStop = true;
+    if (col) DestroyImmediate(col.Get());
+    if (rig) DestroyImmediate(rig.Get());
+    SetEnabled(false);
+}
+
 void Arrow::UpdateDir() {
     if (mStop || !col || !col->isTrigger()) return;
     const Vec3 p = transform().position();
@@ -59,7 +74,10 @@ void Arrow::OnTriggerEnter2D(Collider2D& other) {
     if (layer == LayerMask::NameToLayer("Box")) {
         MusicManager::Instance().PlaySound(Audio::ShootBox);
         PropTouch::Report("Box", otherObject, "Arrow");
-        if (auto* boxBody = otherObject.GetComponent<Rigidbody2D>(); boxBody && rig)
+        // Only a box that moves by itself takes the nudge: a kinematic one (held
+        // by a rope) would keep that velocity for ever.
+        if (auto* boxBody = otherObject.GetComponent<Rigidbody2D>();
+            boxBody && rig && boxBody->bodyType() == RigidbodyType2D::Dynamic)
             boxBody->SetVelocity(rig->velocity() * 0.1f);
         transform().SetParent(&otherObject.transform(), true);
         ChangeSpeed(0);

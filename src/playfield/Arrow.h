@@ -1,7 +1,9 @@
 #pragma once
 // An arrow in flight: keeps pointing along its path and reacts to what it
 // meets by the other object's layer: sticks in floors and boxes, drops off
-// stones, bounces off reflectors, cuts ropes. It never removes itself.
+// stones, bounces off reflectors, cuts ropes. It never removes itself, but
+// once it has fallen far below every level it leaves the physics and stops
+// updating, so a missed arrow costs nothing per frame.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -21,7 +23,10 @@ public:
     engine::Handle<engine::Rigidbody2D> rig;
 
     void Start() override;
-    void Update() override { UpdateDir(); }
+    /// Height (world units) below which an arrow has left every level for good.
+    static constexpr float kFarBelow = -30.0f;
+
+    void Update() override;
     void OnTriggerEnter2D(engine::Collider2D& other) override;
     void OnCollisionExit2D(engine::Collision2D& collision) override;
 
@@ -36,4 +41,6 @@ public:
 
 private:
     State mState = State::Flying;
+    /// Out of the physics and the frame loop, far below the level.
+    void Retire();
 };

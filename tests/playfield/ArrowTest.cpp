@@ -82,3 +82,44 @@ TEST_F(Arrows, CutRopesAndFlyOn) {
     Seconds(0.6);
     EXPECT_LT(weight->transform().position().y, hanging - 0.5f);
 }
+
+TEST_F(Arrows, OnlyADynamicBoxTakesTheNudgeAKinematicOneWaitsForItsRope) {
+    GameObject* pin = Place("Prefab/pin", {2, 3, 0});
+    GameObject* crate = Place("Prefab/box", {2, 0, 0});
+    GameObject* ropeObj = engine->GetWorld().CreateGameObject("Rope", &level->transform());
+    auto* rope = ropeObj->AddComponent<Rope>();
+    rope->StartPos = pin;
+    rope->EndPos = crate;
+    rope->IsKinematic = true;
+    rope->IsFall = true;
+    Seconds(0.3);
+    auto* body = crate->GetComponent<Rigidbody2D>();
+    ASSERT_EQ(body->bodyType(), RigidbodyType2D::Kinematic);
+    const Vec3 held = crate->transform().position();
+    Arrow* arrow = Shoot({0, 0, 0}, {12, 0});
+    Seconds(2.0);
+    ASSERT_EQ(arrow->state(), Arrow::State::StuckBox);
+    EXPECT_EQ(body->velocity(), Vec2(0, 0));
+    EXPECT_NEAR(crate->transform().position().x, held.x, 1e-4f);
+    EXPECT_NEAR(crate->transform().position().y, held.y, 1e-4f);
+    // Cut: the crate moves by itself from now on and falls.
+    Shoot({0, 1.8f, 0}, {14, 0});
+    Seconds(1.0);
+    EXPECT_EQ(body->bodyType(), RigidbodyType2D::Dynamic);
+    EXPECT_LT(crate->transform().position().y, held.y - 0.5f);
+}
+
+TEST_F(Arrows, MissedArrowsFarBelowTheLevelStayButLeaveThePhysics) {
+    Arrow* arrow = Shoot({0, 0, 0}, {3, -20});
+    Seconds(0.5);
+    EXPECT_TRUE(arrow->GetComponent<Rigidbody2D>());  // still on its way down
+    Seconds(3.0);
+    ASSERT_LT(arrow->transform().position().y, Arrow::kFarBelow);
+    EXPECT_FALSE(arrow->GetComponent<Rigidbody2D>());
+    EXPECT_FALSE(arrow->GetComponent<Collider2D>());
+    EXPECT_FALSE(arrow->enabled());
+    EXPECT_TRUE(arrow->gameObject().activeSelf());  // the arrow itself stays
+    const Vec3 at = arrow->transform().position();
+    Seconds(1.0);
+    EXPECT_EQ(arrow->transform().position(), at);
+}
