@@ -108,8 +108,10 @@ UIBase* FguiManager::CreateWnd(Factory make, std::string_view pkgName, std::stri
     std::shared_ptr<engine::GComponent> pane = engine::UIPackage::CreateComponent(pkgName, resName);
     // A missing component has been reported; an empty pane keeps the window usable.
     if (!pane) pane = std::make_shared<engine::GComponent>();
-    if (GRoot* root = GRoot::inst()) pane->SetSize(root->width(), root->height());
     wnd->SetContentPane(pane);
+    // The pane covers the whole root, now and whenever the screen changes.
+    wnd->fullScreen = true;
+    wnd->FitScreen();
     wnd->name = std::string(resName);
     wnd->param = param ? std::move(*param) : std::vector<engine::UIValue>{};
 

@@ -24,7 +24,6 @@ void GuideWnd::OnInit() {
     IsAnim = false;
     isOpcity = false;
     UIBase::OnInit();
-    FitToRoot({});
     BindSome();
 }
 

@@ -12,7 +12,6 @@
 void LoadingWnd::OnInit() {
     UIBase::OnInit();
     IsAnim = false;
-    FitToRoot({"bg"});
     BindSome();
 }
 

@@ -29,6 +29,13 @@ void MainWnd::BindSome() {
 void MainWnd::OnShown() {
     UIBase::OnShown();
     ShowUI();
+    // "Tap to play" breathes while the menu is up.
+    if (engine::Transition* pulse = contentPane()->GetTransition("t0")) pulse->Play();
+}
+
+void MainWnd::OnHide() {
+    UIBase::OnHide();
+    if (engine::Transition* pulse = contentPane()->GetTransition("t0")) pulse->Stop(true);
 }
 
 void MainWnd::ShowUI() {

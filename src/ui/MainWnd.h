@@ -19,6 +19,7 @@ public:
 protected:
     void OnInit() override;
     void OnShown() override;
+    void OnHide() override;
 
 private:
     void BindSome();

@@ -7,7 +7,6 @@ void TransitionWnd::OnInit() {
     IsAnim = false;
     isTrans = true;
     UIBase::OnInit();
-    FitToRoot({"n0"});
     BindSome();
 }
 

@@ -42,11 +42,13 @@ void UIBase::OnInit() {
 void UIBase::OnShown() {
     Window::OnShown();
     isCanClick = true;
+    lockTouches = false;
 }
 
 void UIBase::OnHide() {
     Window::OnHide();
     isCanClick = true;
+    lockTouches = false;
     // Off the screen, a fade or pop still under way has nothing left to show;
     // cutting it here also keeps a late completion from stepping the window.
     StopAnims();
@@ -74,6 +76,8 @@ void UIBase::DoHideAnimation() {
 
 void UIBase::ShowAnim() {
     StopAnims();
+    // A tap on a panel still popping in would press buttons the player has not seen yet.
+    lockTouches = true;
     if (engine::GObject* bg = bgGtaph.Get()) {
         bg->SetAlpha(0.0f);
         FadeTo(*bg, 1.0f, mSpeed);
@@ -100,6 +104,7 @@ void UIBase::ShowAnim() {
 
 void UIBase::HideAnim() {
     StopAnims();
+    lockTouches = true;
     if (engine::GObject* bg = bgGtaph.Get()) {
         bg->SetAlpha(1.0f);
         FadeTo(*bg, 0.0f, mSpeed * 2.0f);
@@ -121,24 +126,6 @@ void UIBase::HideAnim() {
         .SetTarget(panel)
         .OnUpdate([panel](GTweener& t) { panel->SetScale(t.floatValue(), t.floatValue()); })
         .OnComplete([this] { Window::DoHideAnimation(); });
-}
-
-void UIBase::FitToRoot(std::initializer_list<std::string_view> backdrops) {
-    engine::GComponent* pane = contentPane();
-    if (!pane) return;
-    const float dx = (pane->width() - engine::GRoot::kDesignWidth) * 0.5f;
-    const float dy = (pane->height() - engine::GRoot::kDesignHeight) * 0.5f;
-    if (dx == 0.0f && dy == 0.0f) return;
-    for (const auto& child : pane->children()) {
-        bool backdrop = false;
-        for (std::string_view name : backdrops) backdrop = backdrop || child->name == name;
-        if (backdrop) {
-            child->SetPosition(0.0f, 0.0f);
-            child->SetSize(pane->width(), pane->height());
-        } else {
-            child->SetPosition(child->x() + dx, child->y() + dy);
-        }
-    }
 }
 
 void UIBase::StopAnims() {

@@ -7,14 +7,11 @@
 // BackIn; fade: 2 × mSpeed s). A window without animation shows and leaves at
 // once and, with isOpcity, calls up the full-screen transition window each
 // time it is put on screen. A hide asked for while a hide animation runs is
-// ignored.
+// ignored, and touches on a window are swallowed while it animates in or out.
 //
 // Derived windows choose with the flags in their creation step (before
 // calling UIBase::OnInit, unless the window says otherwise) and call the
 // UIBase version of every step they override.
-
-#include <initializer_list>
-#include <string_view>
 
 #include "platform/core/Handle.h"
 #include "platform/ui/GRoot.h"
@@ -42,11 +39,6 @@ public:
 protected:
     /// Base duration of the animations, in seconds.
     float mSpeed = 0.3f;
-
-    /// For a full-screen window laid out for 1080 × 1920 on a root of another
-    /// aspect: the children named in `backdrops` are stretched over the whole
-    /// content pane and the others keep their place around its centre.
-    void FitToRoot(std::initializer_list<std::string_view> backdrops);
 
     /// Creation step: binds "bg" and "AnimCom" when animated.
     void OnInit() override;

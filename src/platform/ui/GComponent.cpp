@@ -116,6 +116,13 @@ Transition* GComponent::AddTransition(std::unique_ptr<Transition> t) {
     return mTransitions.back().get();
 }
 
+void GComponent::SetSize(float w, float h) {
+    const float dw = w - mWidth, dh = h - mHeight;
+    GObject::SetSize(w, h);
+    if (dw == 0.0f && dh == 0.0f) return;
+    for (auto& c : mChildren) c->ApplyRelations(dw, dh);
+}
+
 bool GComponent::HitTestLocal(Vec2 local) const { return opaque && GObject::HitTestLocal(local); }
 
 void GComponent::DrawSelf(RenderModule& module, const UIDrawState& state) {

@@ -44,6 +44,9 @@ public:
     /// Clips children to the rectangle.
     bool clip = false;
 
+    /// Resizes the component; its children follow by their relations.
+    void SetSize(float w, float h) override;
+
     bool HitTestLocal(Vec2 local) const override;
     void DrawSelf(RenderModule& module, const UIDrawState& state) override;
     void Advance(float dt) override;

@@ -1,5 +1,6 @@
 #include "platform/ui/GObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/GComponent.h"
@@ -29,6 +30,76 @@ void GObject::SetPosition(float x, float y) {
 void GObject::SetSize(float w, float h) {
     mWidth = w;
     mHeight = h;
+}
+
+void GObject::ApplyRelations(float dw, float dh) {
+    float w = mWidth, h = mHeight;
+    switch (mRelations.x) {
+        case Relations::H::Left:
+            break;
+        case Relations::H::Right:
+            mX += dw;
+            break;
+        case Relations::H::Center:
+            mX += dw * 0.5f;
+            break;
+        case Relations::H::Width:
+            w += dw;
+            break;
+    }
+    switch (mRelations.y) {
+        case Relations::V::Top:
+            break;
+        case Relations::V::Bottom:
+            mY += dh;
+            break;
+        case Relations::V::Middle:
+            mY += dh * 0.5f;
+            break;
+        case Relations::V::Height:
+            h += dh;
+            break;
+    }
+    if (w != mWidth || h != mHeight) SetSize(std::max(0.0f, w), std::max(0.0f, h));
+}
+
+void GObject::ApplySafeArea(const Insets& insets) {
+    if (!mRelations.safe || insets == mSafeApplied) return;
+    const Insets d{insets.top - mSafeApplied.top, insets.right - mSafeApplied.right,
+                   insets.bottom - mSafeApplied.bottom, insets.left - mSafeApplied.left};
+    mSafeApplied = insets;
+    float w = mWidth, h = mHeight;
+    switch (mRelations.x) {
+        case Relations::H::Left:
+            mX += d.left;
+            break;
+        case Relations::H::Right:
+            mX -= d.right;
+            break;
+        case Relations::H::Center:
+            mX += (d.left - d.right) * 0.5f;
+            break;
+        case Relations::H::Width:
+            mX += d.left;
+            w -= d.left + d.right;
+            break;
+    }
+    switch (mRelations.y) {
+        case Relations::V::Top:
+            mY += d.top;
+            break;
+        case Relations::V::Bottom:
+            mY -= d.bottom;
+            break;
+        case Relations::V::Middle:
+            mY += (d.top - d.bottom) * 0.5f;
+            break;
+        case Relations::V::Height:
+            mY += d.top;
+            h -= d.top + d.bottom;
+            break;
+    }
+    if (w != mWidth || h != mHeight) SetSize(std::max(0.0f, w), std::max(0.0f, h));
 }
 
 bool GObject::onStage() const {

@@ -37,6 +37,28 @@ struct UIEvent {
 };
 using UICallback = std::function<void(UIEvent&)>;
 
+/// Distances from the four edges of a rectangle (UI units).
+struct Insets {
+    float top = 0, right = 0, bottom = 0, left = 0;
+    bool operator==(const Insets&) const = default;
+};
+
+/// How an object follows its parent when the parent is resized, one rule an
+/// axis: keep the distance to the near edge (left/top, the default), to the
+/// far edge (right/bottom), the offset from the parent's centre
+/// (center/middle), or both edges, so the object stretches with the parent
+/// (width/height). With `safe` the kept edges are measured from the screen's
+/// safe area instead of its edges (clear of notches, cut-outs, rounded corners
+/// and gesture bars); it is meant for the children of a full-screen pane.
+struct Relations {
+    enum class H : unsigned char { Left, Right, Center, Width };
+    enum class V : unsigned char { Top, Bottom, Middle, Height };
+    H x = H::Left;
+    V y = V::Top;
+    bool safe = false;
+    bool operator==(const Relations&) const = default;
+};
+
 /// Listeners of one kind of event, called in the order added.
 class UIEventList {
 public:
@@ -98,6 +120,15 @@ public:
     /// Visible itself and through every ancestor, and on the root.
     bool onStage() const;
 
+    // ---- relations (layout on resize) ------------------------------------------------------
+    const Relations& relations() const { return mRelations; }
+    void SetRelations(Relations r) { mRelations = r; }
+    /// Follows a resize of the parent by (dw, dh) UI units, as the relations say.
+    void ApplyRelations(float dw, float dh);
+    /// Keeps a `safe` object clear of the screen's safe-area `insets` (UI units):
+    /// moves (or, when stretched, shrinks) it by the change since the last call.
+    void ApplySafeArea(const Insets& insets);
+
     // ---- conversions -------------------------------------------------------------------
     /// A point in this object's own coordinates to UI-root coordinates and back.
     Vec2 LocalToRoot(Vec2 local) const;
@@ -148,6 +179,8 @@ protected:
     bool mVisible = true;
     bool mTouchable = true;
     Gear mGear;
+    Relations mRelations;
+    Insets mSafeApplied;  // the safe-area insets already folded into the placement
 };
 
 /// A 2D affine transform from an object's coordinates to screen pixels, plus the alpha so far.

@@ -1,6 +1,7 @@
 #include "platform/ui/GRoot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/ComponentRegistry.h"
@@ -41,6 +42,42 @@ void GRoot::Refit() {
     const float sw = static_cast<float>(mEngine.screenWidth()), sh = static_cast<float>(mEngine.screenHeight());
     mScale = std::min(sw / mDesignW, sh / mDesignH);
     if (mScale <= 0) mScale = 1.0f;
+    // A new screen size or safe area: the full-screen windows on screen follow
+    // at once; the others when they are next shown.
+    const Insets safe = safeArea();
+    if (sw == mFittedW && sh == mFittedH && safe == mFittedSafe) return;
+    mFittedW = sw;
+    mFittedH = sh;
+    mFittedSafe = safe;
+    for (Window* w : mWindows) w->FitScreen();
+}
+
+Insets GRoot::DefaultSafeArea(float screenW, float screenH) {
+    // Phones taller than 18:9 nearly all have a camera cut-out or notch and
+    // rounded corners at the top and a gesture bar at the bottom; shorter
+    // screens (16:9 phones, tablets) need no more than the layout's own margins.
+    Insets d;
+    if (screenW > 0 && screenH / screenW >= 2.0f) {
+        d.top = 96.0f;
+        d.bottom = 48.0f;
+    }
+    return d;
+}
+
+Insets GRoot::safeArea() const {
+    const float sw = static_cast<float>(mEngine.screenWidth()), sh = static_cast<float>(mEngine.screenHeight());
+    if (!mPlatformSafe) return DefaultSafeArea(sw, sh);
+    const Insets& p = *mPlatformSafe;
+    return {p.top / mScale, p.right / mScale, p.bottom / mScale, p.left / mScale};
+}
+
+void GRoot::SetPlatformSafeArea(std::optional<Insets> pixels) {
+    if (pixels) {
+        auto clean = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
+        pixels = Insets{clean(pixels->top), clean(pixels->right), clean(pixels->bottom), clean(pixels->left)};
+    }
+    mPlatformSafe = pixels;
+    Refit();
 }
 
 float GRoot::width() const { return static_cast<float>(mEngine.screenWidth()) / mScale; }
@@ -89,6 +126,7 @@ void GRoot::ShowWindow(Window& w) {
         std::find_if(mWindows.begin(), mWindows.end(), [&](Window* o) { return o->sortingOrder > w.sortingOrder; });
     mWindows.insert(pos, &w);
     w.mShowing = true;
+    w.FitScreen();
     if (!w.mInited) {
         w.mInited = true;
         w.OnInit();
@@ -131,6 +169,11 @@ static GObject* HitIn(GObject& o, Vec2 parentPoint) {
     return o.HitTestLocal(local) ? &o : nullptr;
 }
 
+Window* GRoot::WindowOf(const GObject* o) {
+    while (o && o->parent()) o = o->parent();
+    return dynamic_cast<Window*>(const_cast<GObject*>(o));
+}
+
 GObject* GRoot::HitTest(Vec2 rootPoint) const {
     for (auto it = mWindows.rbegin(); it != mWindows.rend(); ++it)
         if (GObject* hit = HitIn(**it, rootPoint)) return hit;
@@ -154,6 +197,8 @@ void GRoot::TouchBegin(Vec2 screen) {
     mTouching = true;
     mTouchPos = GlobalToLocal(screen);
     GObject* hit = HitTest(mTouchPos);
+    // A window that is still arriving (or already leaving) swallows the touch.
+    if (Window* w = WindowOf(hit); w && w->lockTouches) hit = nullptr;
     mTouchTarget = Handle<GObject>(hit);
     if (hit) Bubble(hit, &GObject::onTouchBegin, mTouchPos);
 }
@@ -174,7 +219,10 @@ void GRoot::TouchEnd(Vec2 screen) {
     GObject* now = HitTest(mTouchPos);
     bool over = false;
     for (GObject* o = now; o; o = o->parent()) over = over || o == began;
-    if (over && began->onStage()) Bubble(began, &GObject::onClick, mTouchPos);
+    // No click when the object's window has left or started leaving meanwhile:
+    // what closed it must not also press what lies under it.
+    Window* w = WindowOf(began);
+    if (over && began->onStage() && w && !w->lockTouches) Bubble(began, &GObject::onClick, mTouchPos);
 }
 
 void GRoot::OnUpdate() {

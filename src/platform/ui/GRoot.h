@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "platform/core/Engine.h"
 #include "platform/ui/GComponent.h"
@@ -39,6 +40,16 @@ public:
     Vec2 GlobalToLocal(Vec2 screenPixels) const { return {screenPixels.x / mScale, screenPixels.y / mScale}; }
     Vec2 LocalToGlobal(Vec2 root) const { return {root.x * mScale, root.y * mScale}; }
 
+    /// The screen's safe area, as insets from the root's edges in UI units:
+    /// what the platform reported, or else DefaultSafeArea for the screen.
+    Insets safeArea() const;
+    /// The safe-area insets the platform reports, in screen pixels (none: use the default).
+    void SetPlatformSafeArea(std::optional<Insets> pixels);
+    /// The margin kept where the platform reports no safe area, for a screen
+    /// of `screenW` × `screenH` pixels (UI units): 96 at the top and 48 at the
+    /// bottom of a phone taller than 18:9, nothing on other screens.
+    static Insets DefaultSafeArea(float screenW, float screenH);
+
     // ---- windows -----------------------------------------------------------------------
     void ShowWindow(Window& w);
     void HideWindow(Window& w);
@@ -52,6 +63,8 @@ public:
     void TouchBegin(Vec2 screenPixels);
     void TouchMove(Vec2 screenPixels);
     void TouchEnd(Vec2 screenPixels);
+    /// The window an object belongs to (null when it is on none).
+    static Window* WindowOf(const GObject* o);
     /// The topmost touchable object at a root point, or null.
     GObject* HitTest(Vec2 rootPoint) const;
     /// Where the current (or last) touch is, in root units.
@@ -83,6 +96,9 @@ private:
     Engine& mEngine;
     float mScale = 1.0f;
     float mDesignW = kDesignWidth, mDesignH = kDesignHeight;
+    float mFittedW = -1, mFittedH = -1;  // the screen the windows were last fitted to
+    Insets mFittedSafe;
+    std::optional<Insets> mPlatformSafe;
     std::vector<Window*> mWindows;
     std::vector<Window*> mScratch;      // OnUpdate's copy of the window list
     std::vector<Window*> mDrawScratch;  // Draw's copy

@@ -66,6 +66,13 @@ void Transition::Advance(float dt) {
     if (!mPlaying) return;
     mTime += dt;
     const float total = totalDuration();
+    if (loop && total > 0.0f && mTime + 1e-5f >= total) {
+        // Around again, carrying what ran past the end into the next round.
+        mTime = std::fmod(mTime, total);
+        if (mTime + 1e-5f >= total) mTime = 0.0f;
+        ApplyAt(mTime);
+        return;
+    }
     if (mTime + 1e-5f >= total) {
         ApplyAt(total);
         mPlaying = false;

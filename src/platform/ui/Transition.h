@@ -12,7 +12,8 @@ namespace engine {
 
 class GComponent;
 
-/// A timeline of keyframed changes to a component's children, played once with a completion handler.
+/// A timeline of keyframed changes to a component's children, played once
+/// with a completion handler, or over and over while `loop` is set.
 class Transition {
 public:
     enum class Kind { XY, Alpha, Scale, Visible, Rotation };
@@ -27,8 +28,12 @@ public:
     std::string name;
     std::vector<Item> items;
     GComponent* owner = nullptr;
+    /// Starts again from the beginning each time it reaches its end, until
+    /// stopped; the completion handler never runs. A timeline of no length
+    /// plays once.
+    bool loop = false;
 
-    /// Plays once from the start; ignored while already playing (the running play goes on).
+    /// Plays from the start; ignored while already playing (the running play goes on).
     void Play(std::function<void()> onComplete = {});
     void Stop(bool setToEnd = false);
     bool playing() const { return mPlaying; }

@@ -18,6 +18,16 @@ void Window::SetContentPane(std::shared_ptr<GComponent> pane) {
     }
 }
 
+void Window::FitScreen() {
+    GRoot* r = GRoot::inst();
+    if (!fullScreen || !r || mDisposed) return;
+    SetSize(r->width(), r->height());
+    if (!mContentPane) return;
+    mContentPane->SetSize(r->width(), r->height());
+    const Insets safe = r->safeArea();
+    for (const auto& child : mContentPane->children()) child->ApplySafeArea(safe);
+}
+
 void Window::Show() {
     if (mDisposed) return;
     if (GRoot* r = GRoot::inst()) r->ShowWindow(*this);

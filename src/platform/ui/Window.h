@@ -22,6 +22,17 @@ public:
     void SetContentPane(std::shared_ptr<GComponent> pane);
     std::vector<UIValue> param;
     int sortingOrder = 0;
+    /// A full-screen window covers the whole root: the root resizes it and its
+    /// pane (whose children follow by their relations) each time it is put on
+    /// screen and whenever the screen changes, and keeps its `safe` children
+    /// clear of the screen's safe-area insets.
+    bool fullScreen = false;
+    /// Sizes a full-screen window to the root now (nothing for other windows).
+    void FitScreen();
+    /// While set, touches that land on this window are swallowed: its own
+    /// objects get nothing and neither do the windows below (an animation in
+    /// progress, for example).
+    bool lockTouches = false;
     bool isShowing() const { return mShowing; }
     bool isDisposed() const { return mDisposed; }
 

@@ -34,9 +34,24 @@ const std::set<std::string, std::less<>> kComponentMembers = {
 const std::set<std::string, std::less<>> kChildMembers = {
     "type",    "name",      "x",        "y",     "width",  "height",  "pivot",        "scale",    "rotation", "alpha",
     "visible", "touchable", "gear",     "shape", "color",  "radius",  "lineColor",    "lineSize", "src",      "flipX",
-    "text",    "font",      "fontSize", "align", "valign", "outline", "outlineColor", "bold",     "title"};
+    "text",    "font",      "fontSize", "align", "valign", "outline", "outlineColor", "bold",     "title", "relations"};
 const std::set<std::string, std::less<>> kControllerMembers = {"name", "pages", "selected"};
-const std::set<std::string, std::less<>> kTransitionMembers = {"name", "items"};
+const std::set<std::string, std::less<>> kTransitionMembers = {"name", "items", "loop"};
+const std::set<std::string, std::less<>> kRelationMembers = {"x", "y", "safe"};
+const std::pair<const char*, Relations::H> kXRelations[] = {
+    {"left", Relations::H::Left}, {"right", Relations::H::Right}, {"center", Relations::H::Center},
+    {"width", Relations::H::Width}};
+const std::pair<const char*, Relations::V> kYRelations[] = {
+    {"top", Relations::V::Top}, {"bottom", Relations::V::Bottom}, {"middle", Relations::V::Middle},
+    {"height", Relations::V::Height}};
+
+// The relation named `name` (one Members::Choice has already checked).
+template <class E, std::size_t N>
+E PickRelation(const std::string& name, const std::pair<const char*, E> (&names)[N]) {
+    for (const auto& [n, e] : names)
+        if (name == n) return e;
+    return names[0].second;
+}
 const std::set<std::string, std::less<>> kItemMembers = {"target", "kind", "time", "duration", "from", "to", "ease"};
 const std::set<std::string, std::less<>> kGearMembers = {"controller", "visible", "xy", "look"};
 const std::set<std::string, std::less<>> kLookMembers = {"alpha", "grayed"};
@@ -254,6 +269,7 @@ private:
                 if (!td.Known(kTransitionMembers)) return false;
                 auto t = std::make_unique<Transition>();
                 t->name = td.Str("name", "t0");
+                t->loop = td.Bool("loop", false);
                 if (const nlohmann::json* items = td.Find("items")) {
                     if (!items->is_array()) return td.Fail("\"items\" must be a list");
                     for (std::size_t ii = 0; ii < items->size(); ++ii) {
@@ -408,6 +424,16 @@ private:
         o->SetAlpha(d.Num("alpha", 1, 0, 1));
         o->SetVisible(d.Bool("visible", true));
         o->SetTouchable(d.Bool("touchable", true));
+        if (const nlohmann::json* r = d.Find("relations")) {
+            Members rm(*r, d.place() + " relations", error);
+            if (!rm.Known(kRelationMembers)) return nullptr;
+            Relations rel;
+            rel.x = PickRelation(rm.Choice("x", {"left", "right", "center", "width"}), kXRelations);
+            rel.y = PickRelation(rm.Choice("y", {"top", "bottom", "middle", "height"}), kYRelations);
+            rel.safe = rm.Bool("safe", false);
+            if (!rm.ok()) return nullptr;
+            o->SetRelations(rel);
+        }
         if (const nlohmann::json* g = d.Find("gear")) {
             Members gm(*g, d.place() + " gear", error);
             if (!gm.Known(kGearMembers)) return nullptr;
