@@ -137,6 +137,8 @@ private:
         LocalData::Instance().SetLevel(mSpec.level);
         if (!mEngine.Scenes().LoadSceneNow("Loading")) return Fail("the game's scenes are missing or broken");
         if (!Until("MainUI/bg", 600)) return Fail("the main menu did not appear");
+        // The menu takes taps once the transition over it has played.
+        for (int i = 0; i < 120 && OnScreen("TransitionUI"); ++i) mEngine.Frame();
         TapUi("MainUI/bg");
         if (!Until("GameUI", 300)) return Fail("the level did not start");
         for (int i = 0; i < 40; ++i) mEngine.Frame();  // the transition and the level settle

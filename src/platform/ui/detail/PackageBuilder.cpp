@@ -32,18 +32,21 @@ const std::set<std::string, std::less<>> kComponentMembers = {
     "type",   "size",      "opaque",  "clip",     "controllers", "children", "transitions", "item",
     "layout", "columnGap", "lineGap", "numItems", "max",         "bar",      "value",       "pressedScale"};
 const std::set<std::string, std::less<>> kChildMembers = {
-    "type",    "name",      "x",        "y",     "width",  "height",  "pivot",        "scale",    "rotation", "alpha",
-    "visible", "touchable", "gear",     "shape", "color",  "radius",  "lineColor",    "lineSize", "src",      "flipX",
-    "text",    "font",      "fontSize", "align", "valign", "outline", "outlineColor", "bold",     "title", "relations"};
+    "type",  "name",    "x",         "y",    "width",    "height", "pivot",  "scale",     "rotation",
+    "alpha", "visible", "touchable", "gear", "shape",    "color",  "radius", "lineColor", "lineSize",
+    "src",   "flipX",   "text",      "font", "fontSize", "align",  "valign", "outline",   "outlineColor",
+    "bold",  "title",   "relations"};
 const std::set<std::string, std::less<>> kControllerMembers = {"name", "pages", "selected"};
 const std::set<std::string, std::less<>> kTransitionMembers = {"name", "items", "loop"};
 const std::set<std::string, std::less<>> kRelationMembers = {"x", "y", "safe"};
-const std::pair<const char*, Relations::H> kXRelations[] = {
-    {"left", Relations::H::Left}, {"right", Relations::H::Right}, {"center", Relations::H::Center},
-    {"width", Relations::H::Width}};
-const std::pair<const char*, Relations::V> kYRelations[] = {
-    {"top", Relations::V::Top}, {"bottom", Relations::V::Bottom}, {"middle", Relations::V::Middle},
-    {"height", Relations::V::Height}};
+const std::pair<const char*, Relations::H> kXRelations[] = {{"left", Relations::H::Left},
+                                                            {"right", Relations::H::Right},
+                                                            {"center", Relations::H::Center},
+                                                            {"width", Relations::H::Width}};
+const std::pair<const char*, Relations::V> kYRelations[] = {{"top", Relations::V::Top},
+                                                            {"bottom", Relations::V::Bottom},
+                                                            {"middle", Relations::V::Middle},
+                                                            {"height", Relations::V::Height}};
 
 // The relation named `name` (one Members::Choice has already checked).
 template <class E, std::size_t N>
