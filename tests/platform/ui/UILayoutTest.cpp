@@ -44,7 +44,7 @@ struct Rect {
     float x, y, w, h;
 };
 
-class UILayout : public ::testing::Test {
+class UILayout : public testutil::EngineTest {
 protected:
     UILayout() {
         std::filesystem::create_directories(assets.path() / "Fgui");
@@ -53,12 +53,7 @@ protected:
     }
     void Start(int w, int h) {
         windows.clear();
-        engine.reset();
-        auto config = testutil::TestConfig(save.path());
-        config.assetsDir = assets.path();
-        config.screenWidth = w;
-        config.screenHeight = h;
-        engine = std::make_unique<Engine>(config);
+        Restart(w, h, assets.path());
         root = GRoot::inst();
         root->followPointer = false;
         root->SetContentScaleFactor(1080, 1920);
@@ -80,8 +75,7 @@ protected:
         Vec2 p = o->LocalToRoot({0, 0});
         return {p.x, p.y, o->width(), o->height()};
     }
-    testutil::TempDir save, assets;
-    std::unique_ptr<Engine> engine;
+    testutil::TempDir assets;
     GRoot* root = nullptr;
     std::vector<std::shared_ptr<Window>> windows;
 };
