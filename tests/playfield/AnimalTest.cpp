@@ -67,43 +67,43 @@ TEST_F(Animals, TheFirstHitWaitsAndTheWhiteEyeSparesTheMatched) {
 
 // Partners who meet during a hop land first and kiss on the ground: over a
 // crate between them (both jump it), and with one dropped onto the other's head.
-TEST_F(Animals, PartnersWhoMeetInTheAirLandFirstAndKissOnTheGround) {
-    struct Case {
-        const char* name;
-        float manX, womanX, womanY;
-        bool crate;
-    };
-    const Case cases[] = {
-        {"a crate between them", 1.2f, 3.7f, -3.05f, true},
-        {"one falls onto the other's head", 1.0f, 1.1f, -1.2f, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        if (c.crate) PlaceAt("Prefab/box", {2.45f, -3.4f, 0});
-        Animal* man = Place("Prefab/Cow", c.manX);
-        Animal* woman = PlaceAt("Prefab/Horse", {c.womanX, c.womanY, 0})->GetComponent<Animal>();
-        Seconds(0.1);
-        man->Match(woman->transform());
-        woman->Match(man->transform());
-        int frames = 0;
-        while (man->state != AnimalState::MatchEnd && woman->state != AnimalState::MatchEnd && frames < 60 * 12) {
-            engine->Frame();
-            ++frames;
-        }
-        ASSERT_EQ(man->state, AnimalState::MatchEnd);
-        ASSERT_EQ(woman->state, AnimalState::MatchEnd);  // both in the same step
-        EXPECT_EQ(GameControl::Instance().matchNum(), 2);
-        for (Animal* a : {man, woman}) {
-            // Feet on the floor (top at -3.8) or the crate (top at -3.0), never on the other.
-            const float feet = a->transform().position().y - 1.113f / 2.0f;
-            EXPECT_TRUE(std::fabs(feet + 3.8f) < 0.06f || std::fabs(feet + 3.0f) < 0.06f)
-                << a->gameObject().name() << "'s feet at " << feet;
-        }
-        EXPECT_GT(std::fabs(man->transform().position().x - woman->transform().position().x), 0.6f);
-        const Vec3 m = man->transform().position();
-        Seconds(2.0);
-        EXPECT_NEAR(man->transform().position().y, m.y, 1e-3f);  // and stay where they kissed
+struct AirMeeting {
+    const char* name;
+    float manX, womanX, womanY;
+    bool crate;
+};
+
+class AnimalsMeetingInTheAir : public Animals, public ::testing::WithParamInterface<AirMeeting> {};
+
+TEST_P(AnimalsMeetingInTheAir, LandFirstAndKissOnTheGround) {
+    const AirMeeting& c = GetParam();
+    if (c.crate) PlaceAt("Prefab/box", {2.45f, -3.4f, 0});
+    Animal* man = Place("Prefab/Cow", c.manX);
+    Animal* woman = PlaceAt("Prefab/Horse", {c.womanX, c.womanY, 0})->GetComponent<Animal>();
+    Seconds(0.1);
+    man->Match(woman->transform());
+    woman->Match(man->transform());
+    int frames = 0;
+    while (man->state != AnimalState::MatchEnd && woman->state != AnimalState::MatchEnd && frames < 60 * 12) {
+        engine->Frame();
+        ++frames;
     }
+    ASSERT_EQ(man->state, AnimalState::MatchEnd);
+    ASSERT_EQ(woman->state, AnimalState::MatchEnd);  // both in the same step
+    EXPECT_EQ(GameControl::Instance().matchNum(), 2);
+    for (Animal* a : {man, woman}) {
+        // Feet on the floor (top at -3.8) or the crate (top at -3.0), never on the other.
+        const float feet = a->transform().position().y - 1.113f / 2.0f;
+        EXPECT_TRUE(std::fabs(feet + 3.8f) < 0.06f || std::fabs(feet + 3.0f) < 0.06f)
+            << a->gameObject().name() << "'s feet at " << feet;
+    }
+    EXPECT_GT(std::fabs(man->transform().position().x - woman->transform().position().x), 0.6f);
+    const Vec3 m = man->transform().position();
+    Seconds(2.0);
+    EXPECT_NEAR(man->transform().position().y, m.y, 1e-3f);  // and stay where they kissed
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnimalsMeetingInTheAir,
+                         ::testing::Values(AirMeeting{"CrateBetweenThem", 1.2f, 3.7f, -3.05f, true},
+                                           AirMeeting{"OneFallsOntoTheOthersHead", 1.0f, 1.1f, -1.2f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
