@@ -17,6 +17,7 @@
 #include "flow/GamesManager.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/core/Engine.h"
+#include "platform/core/SafeFile.h"
 #include "platform/core/SceneManager.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/Camera.h"
@@ -121,21 +122,31 @@ private:
 };
 
 bool ReadScript(const std::string& source, std::string& text, std::string& error) {
+    const std::size_t limit = engine::LimitsOf(engine::FileKind::Script).maxBytes;
     if (source == "-") {
-        std::stringstream ss;
-        ss << std::cin.rdbuf();
-        text = ss.str();
+        text.clear();
+        char buf[65536];
+        while (std::cin.read(buf, sizeof buf) || std::cin.gcount() > 0) {
+            text.append(buf, static_cast<std::size_t>(std::cin.gcount()));
+            if (text.size() > limit) {
+                error = "the script on standard input is longer than " + std::to_string(limit >> 20) + " MiB";
+                return false;
+            }
+        }
         return true;
     }
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        error = "cannot read the script \"" + source + "\"";
-        return false;
+    std::string why;
+    switch (engine::ReadWholeFile(source, engine::FileKind::Script, text, why)) {
+        case engine::ReadStatus::Ok:
+            return true;
+        case engine::ReadStatus::Missing:
+            error = "cannot read the script \"" + source + "\": there is no such file";
+            return false;
+        case engine::ReadStatus::Refused:
+            error = "cannot read the script: " + why + " (\"--script -\" reads standard input)";
+            return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
+    return false;
 }
 
 /// One run of the game: the engine plus the frame budget.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "app/Solution.h"
 #include "data/Constants.h"
 #include "data/Level_Config.h"
 #include "data/LocalData.h"
@@ -103,19 +104,21 @@ int RunAutoplay(engine::Engine& engine, const std::function<bool()>& step, const
         const int number = levels.GetCurLevel();
         const Level_ConfigData* row = Level_Config::Get(levels.curLevelId());
         auto tmpl = row ? engine::Resources::Load(std::string(LoadResUrl::Level) + row->Level) : nullptr;
-        if (!tmpl || !tmpl->extras().contains("solution") || !tmpl->extras()["solution"].is_array()) {
+        if (!tmpl || !tmpl->extras().contains("solution")) {
             err << "autoplay: level " << number << " has no recorded solution; stopping after " << played
                 << " level(s)\n";
             return played > 0 && options.levels == 0 ? 0 : 1;
         }
-        for (const auto& s : tmpl->extras()["solution"]) {
-            if (s.contains("drag") && s["drag"].is_array() && s["drag"].size() == 4) {
-                const auto& d = s["drag"];
-                if (!p.Drag(d[0].get<float>(), d[1].get<float>(), d[2].get<float>(), d[3].get<float>(),
-                            s.value("frames", 20)))
-                    return 1;
-            }
-            if (!p.Frames(s.value("wait", 0))) return 1;
+        std::vector<SolutionStep> steps;
+        std::string problem;
+        if (!ParseSolution(tmpl->extras()["solution"], steps, problem)) {
+            err << "autoplay: level " << number << " (" << tmpl->path() << "): " << problem << "; stopping after "
+                << played << " level(s)\n";
+            return 1;
+        }
+        for (const SolutionStep& s : steps) {
+            if (s.drag && !p.Drag(s.x1, s.y1, s.x2, s.y2, s.frames)) return 1;
+            if (!p.Frames(s.wait)) return 1;
         }
         if (!p.Until([&] { return p.OnScreen("WinUI/AnimCom/n2"); }, options.levelTimeoutFrames)) {
             err << "autoplay: level " << number << " was not passed by its solution\n";

@@ -30,7 +30,8 @@ bool ScriptRunner::ToFloat(const std::string& s, double& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(out);
+    // Past a billion pixels a coordinate means nothing and only breeds infinities.
+    return end == s.c_str() + s.size() && std::isfinite(out) && std::fabs(out) <= 1e9;
 }
 
 bool ScriptRunner::Load(std::string_view text, const std::string& source, std::string& error) {

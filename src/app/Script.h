@@ -47,6 +47,7 @@ public:
     // Argument helpers for checks.
     static std::string ExpectArgs(const ScriptCommand& c, std::size_t n, const char* usage);
     static bool ToInt(const std::string& s, long long& out);
+    /// A finite number of at most 1e9 either way (a coordinate in pixels).
     static bool ToFloat(const std::string& s, double& out);
 
 private:

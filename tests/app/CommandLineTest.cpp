@@ -1,6 +1,7 @@
 // The `cupid` program's command line and automation script, run as a real process.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -168,6 +169,7 @@ TEST(CommandLine, BadScriptsStopWithAMessageNamingTheLine) {
         {"wait 1\n\nhost-call Nope\n", "s.txt:3: host-call: the game scene has no entry point \"Nope\""},
         {"tap 10\n", "s.txt:1: tap: expected \"tap X Y\""},
         {"drag 1 2 3 4 0\n", "s.txt:1: drag: N in"},
+        {"tap 1e300 5\n", "s.txt:1: tap: expected numbers"},
         {"tap-ui NoSuchWindow/bg\n", "s.txt:1: tap-ui: \"NoSuchWindow/bg\" is not on screen"},
     };
     for (const auto& c : cases) {
@@ -181,6 +183,14 @@ TEST(CommandLine, BadScriptsStopWithAMessageNamingTheLine) {
     Result missing = RunCupid("--headless --script '" + (dir.path() / "none.txt").string() + "'", dir);
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("cannot read the script"), std::string::npos);
+    // A FIFO would block the start for ever; a folder is no script either.
+    const auto fifo = dir.path() / "fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& path : {fifo, dir.path()}) {
+        Result r = RunCupid("--headless --script '" + path.string() + "'", dir);
+        EXPECT_EQ(r.status, 2) << path;
+        EXPECT_NE(r.err.find("not a regular file (\"--script -\" reads standard input)"), std::string::npos) << r.err;
+    }
 }
 
 TEST(CommandLine, MaxFramesEndsTheRun) {

@@ -47,13 +47,28 @@ protected:
 /// The dependency check reports the `analyticsStatus` setting (default
 /// Available) at the next frame. Events are written while collection is on
 /// (on unless switched off). A file that cannot be written is reported once.
+///
+/// Each line goes to the file in one append, so a line is whole or, after a
+/// kill in the middle of it, torn at the very end: the first write of the
+/// next run cuts that torn tail off (one log line). When the file would grow
+/// past `maxBytes` it becomes analytics.1.jsonl (replacing the older one) and
+/// a new file starts. The file is flushed to the disk when it is rotated,
+/// when the SDK goes away, and after an event when the last flush is five
+/// seconds old.
 class DesktopAnalytics final : public AnalyticsSdk {
 public:
     static constexpr const char* kFileName = "analytics.jsonl";
+    static constexpr const char* kOlderFileName = "analytics.1.jsonl";
+    static constexpr std::size_t kDefaultMaxBytes = 1024 * 1024;
 
     DesktopAnalytics() = default;
-    /// Writes to `file` instead of the save folder's analytics.jsonl.
-    explicit DesktopAnalytics(std::filesystem::path file) : mFile(std::move(file)), mFileChosen(true) {}
+    /// Writes to `file` instead of the save folder's analytics.jsonl (the
+    /// older file is beside it, named after it: "<stem>.1<extension>").
+    explicit DesktopAnalytics(std::filesystem::path file, std::size_t maxBytes = kDefaultMaxBytes)
+        : mFile(std::move(file)), mFileChosen(true), mMaxBytes(maxBytes) {}
+    ~DesktopAnalytics() override;
+    DesktopAnalytics(const DesktopAnalytics&) = delete;
+    DesktopAnalytics& operator=(const DesktopAnalytics&) = delete;
 
     void CheckAndFixDependencies(DependencyCallback done) override;
     void SetAnalyticsCollectionEnabled(bool enabled) override { mCollection = enabled; }
@@ -69,8 +84,18 @@ protected:
     void SendEvent(const std::string& name, const std::vector<AnalyticsParameter>& params) override;
 
 private:
+    bool Open(const std::filesystem::path& path);
+    void Close();
+    void Rotate(const std::filesystem::path& path);
+    void ReportFailure(const std::filesystem::path& path, const std::string& why);
+
     std::filesystem::path mFile;
     bool mFileChosen = false;
+    std::size_t mMaxBytes = kDefaultMaxBytes;
+    int mFd = -1;
+    std::filesystem::path mOpenPath;
+    std::size_t mSize = 0;  // bytes in the open file
+    double mLastSync = 0;   // seconds on the steady clock
     bool mCollection = true;
     bool mWriteFailureReported = false;
     std::chrono::seconds mSessionTimeout{30 * 60};

@@ -2,7 +2,9 @@
 // a dependency check that reports its setting on a later frame.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -114,4 +116,44 @@ TEST_F(DesktopAnalyticsTest, AnUnwritableFileIsReportedOnce) {
     for (const auto& line : Log().Lines()) reports += line.text.rfind("Analytics: cannot write", 0) == 0 ? 1 : 0;
     EXPECT_EQ(reports, 1u);
     EXPECT_EQ(Sdk::Recorder().TakeAnalytics().size(), 2u);
+}
+
+TEST_F(DesktopAnalyticsTest, ATornLastLineIsDroppedAtTheNextStart) {
+    const auto file = save.path() / DesktopAnalytics::kFileName;
+    std::ofstream(file, std::ios::binary) << R"({"frame":1,"name":"Enter","params":{"LevelId":"1"}})"
+                                          << "\n"
+                                          << R"({"frame":9,"name":"Compl)";  // the kill came here
+    Sdk::Analytics().LogEvent("Enter", {{"LevelId", "2"}});
+    const auto lines = Lines();  // every line parses
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["params"]["LevelId"], "1");
+    EXPECT_EQ(lines[1]["params"]["LevelId"], "2");
+    EXPECT_TRUE(Log().Contains("ended in a torn line (24 bytes"));
+}
+
+TEST_F(DesktopAnalyticsTest, TheFileIsRotatedAtItsBoundAndNeverBlocks) {
+    const auto file = save.path() / "events.jsonl";
+    auto& analytics = Sdk::Module().SetAnalytics(std::make_unique<DesktopAnalytics>(file, 1000));
+    for (int i = 0; i < 100; ++i) analytics.LogEvent("Enter", {{"LevelId", std::to_string(i)}});
+    const auto older = save.path() / "events.1.jsonl";
+    ASSERT_TRUE(std::filesystem::exists(older));
+    EXPECT_LE(std::filesystem::file_size(file), 1000u);
+    EXPECT_LE(std::filesystem::file_size(older), 1000u);
+    // Both hold whole lines only, and the newest event is the last line.
+    std::string last;
+    for (const auto& f : {older, file}) {
+        std::ifstream in(f);
+        for (std::string line; std::getline(in, line);) {
+            EXPECT_FALSE(nlohmann::json::parse(line, nullptr, false).is_discarded()) << line;
+            last = line;
+        }
+    }
+    EXPECT_EQ(nlohmann::json::parse(last)["params"]["LevelId"], "99");
+
+    // A FIFO in the file's place is reported once and does not stop the game.
+    const auto fifo = save.path() / "fifo.jsonl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto& blocked = Sdk::Module().SetAnalytics(std::make_unique<DesktopAnalytics>(fifo));
+    blocked.LogEvent("Enter", {{"LevelId", "1"}});
+    EXPECT_TRUE(Log().Contains("it is not a regular file); events are not kept"));
 }
