@@ -68,7 +68,7 @@ protected:
 };
 
 // Level 1's recorded solution: one flat shot through both lovers.
-const char* kSolveLevel1 = "drag 300 1300 860 1230 24\nwait 30\n";
+const char* kSolveLevel1 = "drag 540 960 958 916 20\nwait 60\n";
 
 }  // namespace
 
@@ -187,19 +187,23 @@ TEST_F(Play, PullBackAimingFliesOppositeToTheDrag) {
     PlayRun r =
         Script(std::string("wait 40\ntap-ui MainUI/bg\nwait 60\ntap-ui GameUI/n37\nwait 30\n"
                            "tap-ui SetUI/AnimCom/n15\nwait 2\ntap-ui SetUI/AnimCom/n4\nwait 30\n"
-                           "drag 800 1230 240 1300 24\nwait 30\nstate\n"));
+                           "drag 958 916 540 960 20\nwait 30\nstate\n"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.states[0]["saved"]["ArrowState"], 1);
     for (const auto& a : r.states[0]["animals"]) EXPECT_EQ(a["state"], "Match");
 }
 
 TEST_F(Play, MissingLevelsLogOneLineAndLeaveAPlayableScreen) {
-    // Saved level 7 has no template yet: one clear line, the HUD still works.
+    // A copy of the assets with level 7 taken out: one clear line, the HUD still works.
+    const auto assets = dir.path() / "assets";
+    std::filesystem::copy(CUPID_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
+    std::filesystem::remove(assets / "Level" / "007.json");
     std::filesystem::create_directories(dir.path() / "save");
     std::ofstream(dir.path() / "save" / "settings.json") << R"({"format":"cupid-settings/1","values":{"Level":7}})";
     PlayRun r = Script(
         "wait 40\ntap-ui MainUI/bg\nwait 60\nstate\ntap-ui GameUI/n38\nwait 30\nstate\n"
-        "tap-ui GameUI/n37\nwait 30\ntap-ui SetUI/AnimCom/n3\nwait 5\nstate\n");
+        "tap-ui GameUI/n37\nwait 30\ntap-ui SetUI/AnimCom/n3\nwait 5\nstate\n",
+        "--assets '" + assets.string() + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Logged(r.states, "Level/007"));
     EXPECT_TRUE(HasWindow(r.states[0], "GameUI"));
