@@ -1,5 +1,7 @@
 #include "app/StateReport.h"
 
+#include "audio/MusicManager.h"
+
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -134,6 +136,8 @@ std::string BuildStateLine(engine::Engine& engine) {
     json log = json::array();
     for (const auto& line : engine.Log().TakeNew()) log.push_back(line.text);
     j["log"] = log;
+    const std::string music = MusicManager::Instance().PlayingBGM();
+    j["music"] = music.empty() ? json(nullptr) : json(music);
     // Invalid UTF-8 in a log line must not break the line: replace it.
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }

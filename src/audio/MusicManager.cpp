@@ -123,8 +123,14 @@ void MusicManager::StopLoopSounds() {
 void MusicManager::PlayBGM(std::string_view name) {
     auto clip = engine::AudioClip::Load(kAudioFolder + std::string(name));
     if (!clip || !mBGMAudioSource) return;
+    if (clip == mBGMAudioSource->clip() && mBGMAudioSource->isPlaying()) return;
     mBGMAudioSource->SetClip(clip);
     if (mActiveBgm) mBGMAudioSource->Play();
+}
+
+std::string MusicManager::PlayingBGM() const {
+    const engine::AudioSource* music = mBGMAudioSource.Get();
+    return music && music->isPlaying() ? music->clip()->name() : std::string();
 }
 
 void MusicManager::StopBGM() {

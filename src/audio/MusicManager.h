@@ -52,8 +52,11 @@ public:
     void PlayButtonSound(const std::shared_ptr<const engine::AudioClip>& ac);
 
     /// Makes "Audios/" + `name` the music (also while music is off) and plays
-    /// it when music is on. A missing clip leaves the music as it was.
+    /// it when music is on. A missing clip leaves the music as it was, and
+    /// the track already playing goes on without starting over.
     void PlayBGM(std::string_view name);
+    /// The name of the music clip playing, or empty when none is (the state line's "music").
+    std::string PlayingBGM() const;
     void StopBGM();
     /// Music volume 0..1.
     void SetBGMVolume(float volume);

@@ -33,6 +33,15 @@ public:
     static constexpr const char* Walk = "run";
     static constexpr const char* Kiss = "kiss";
     static constexpr const char* Baby = "baby";
+    static constexpr const char* Pop = "pop";            ///< the baby popping into view
+    static constexpr const char* HeartBar = "heartbar";  ///< a heart reaching its slot in the bar
+    static constexpr const char* RopeCut = "ropecut";
+    static constexpr const char* Switch = "switch";  ///< a trigger releasing its bodies
+    static constexpr const char* Seesaw = "seesaw";
+    static constexpr const char* CrateLand = "crateland";  ///< a box landing hard
+    static constexpr const char* StoneDrop = "stonedrop";  ///< a stone landing hard
+    static constexpr const char* BgmMenu = "bgm_menu";     ///< music of the main menu
+    static constexpr const char* BgmPlay = "bgm_play";     ///< music of the levels
 };
 
 /// UI packages the windows are built from (under "Fgui/").

@@ -76,6 +76,7 @@ void GameControl::LevelStart() {
     CreateBg();
     LevelManager::Instance().EnterLevel();
     FguiManager::Instance().OpenWnd<GameWnd>(FGUIPkgName::GamePkg, FGUIWndName::GameUI, WndLayer::Midle);
+    MusicManager::Instance().PlayBGM(Audio::BgmPlay);
 }
 
 void GameControl::RetryStart() {
@@ -83,6 +84,7 @@ void GameControl::RetryStart() {
     CreateBg();
     LevelManager::Instance().RetryLevel();
     FguiManager::Instance().OpenWnd<GameWnd>(FGUIPkgName::GamePkg, FGUIWndName::GameUI, WndLayer::Midle);
+    MusicManager::Instance().PlayBGM(Audio::BgmPlay);
 }
 
 void GameControl::CreateBg() {

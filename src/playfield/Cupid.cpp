@@ -72,10 +72,12 @@ void Cupid::Draw(const EventParam& param) {
 
 void Cupid::ShootArrow(const EventParam& param) {
     isTouch = false;
-    MusicManager::Instance().PlaySound(Audio::Shoot);
     const Vec3 dir = param.GetVec3(0).Normalized();
     const float length = param.GetFloat(1);
+    // A drag too short to fire (the finger slid back to the start) is a
+    // cancelled shot: the bow is let down quietly, with no misfire sound.
     if (length < minDis) return;
+    MusicManager::Instance().PlaySound(Audio::Shoot);
     float power = length;
     if (power > maxDis) power = maxDis;
     GameObject* arrow = Instantiate(LoadResUrl::Arrow, transform().parent());

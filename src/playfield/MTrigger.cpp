@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio/MusicManager.h"
 #include "data/Constants.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
@@ -24,6 +25,12 @@ using prop::BodyOf;
 void MTrigger::OnTriggerEnter2D(Collider2D& other) {
     if (other.gameObject().layer() != LayerMask::NameToLayer("Arrow")) return;
     PropTouch::Report("MTrigger", gameObject(), "Arrow");
+    bool released = false;
     for (auto& t : Triggers)
-        if (auto* body = BodyOf(t)) body->SetBodyType(RigidbodyType2D::Dynamic);
+        if (auto* body = BodyOf(t)) {
+            released = released || body->bodyType() != RigidbodyType2D::Dynamic;
+            body->SetBodyType(RigidbodyType2D::Dynamic);
+        }
+    // The latch sounds when it lets something go, not for every later arrow.
+    if (released) MusicManager::Instance().PlaySound(Audio::Switch);
 }

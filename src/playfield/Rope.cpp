@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio/MusicManager.h"
 #include "data/Constants.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
@@ -70,7 +71,15 @@ void Rope::OncollisionRope(Transform& rope) {
         if (auto* body = BodyOf(EndPos)) body->SetBodyType(RigidbodyType2D::Dynamic);
     for (auto& seg : ropes)
         if (auto* body = BodyOf(seg)) body->SetMass(0.1f);
-    if (auto* joint = rope.gameObject().GetComponent<HingeJoint2D>()) joint->SetEnabled(false);
+    if (auto* joint = rope.gameObject().GetComponent<HingeJoint2D>()) {
+        // Only a joint that still holds makes the snap: an arrow crossing
+        // segments already parted is silent.
+        if (joint->enabled() && (mLastSnap < 0.0f || Time::time() - mLastSnap > 0.3f)) {
+            mLastSnap = Time::time();
+            MusicManager::Instance().PlaySound(Audio::RopeCut);
+        }
+        joint->SetEnabled(false);
+    }
     if (Transform* first = transform().GetChild(0))
         if (auto* joint = first->gameObject().GetComponent<HingeJoint2D>()) joint->SetUseLimits(false);
     if (EndPos) {

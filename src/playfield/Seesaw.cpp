@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio/MusicManager.h"
 #include "data/Constants.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
@@ -28,6 +29,7 @@ void Seesaw::OnCollisionEnter2D(Collision2D& collision) {
     if (Component* anim = AnimatorOf(target.Get())) anim->SetEnabled(false);
     mIsTrigger = true;
     PropTouch::Report("Seesaw", gameObject(), "Stone");
+    MusicManager::Instance().PlaySound(Audio::Seesaw);
     StartCoroutine(SetVelocity());
 }
 

@@ -134,6 +134,7 @@ void GameWnd::CreateHeart(const EventParam& param) {
             if (slotHandle && slotHandle->asCom())
                 if (Controller* c1 = slotHandle->asCom()->GetController("c1")) c1->SetSelectedIndex(1);
             if (h) h->RemoveFromParent();
+            MusicManager::Instance().PlaySound(Audio::HeartBar);
             GameControl::Instance().DelayCall();
         });
 }

@@ -44,6 +44,7 @@ void MainWnd::ShowUI() {
     if (stageTxt) stageTxt->SetVar("stage", std::to_string(GameControl::Instance().GetStage())).FlushVars();
     GameControl::Instance().CreateBg();
     GameControl::Instance().CreateCupid();
+    MusicManager::Instance().PlayBGM(Audio::BgmMenu);
 }
 
 void MainWnd::SetBabyList() { LocalData::Instance().CreateBabyListIfEmpty(); }

@@ -19,6 +19,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/WavFile.h"
 #include "synth/Clips.h"
+#include "synth/Loudness.h"
 
 namespace {
 
@@ -27,9 +28,11 @@ constexpr double kPi = 3.14159265358979323846;
 /// Every sound name the game plays: the Audio constants and the fail window's literal.
 const std::vector<std::string>& GameSounds() {
     static const std::vector<std::string> names = {
-        Audio::Button, Audio::Success,  Audio::Women,      Audio::Man,        Audio::Heart, Audio::Lagong,
-        Audio::Shoot,  Audio::ShootBox, Audio::ShootFloor, Audio::ShootOther, Audio::Cow,   Audio::Sheep,
-        Audio::Pig,    Audio::Horse,    Audio::Walk,       Audio::Kiss,       Audio::Baby,  "lose1",
+        Audio::Button,  Audio::Success, Audio::Women,    Audio::Man,        Audio::Heart,
+        Audio::Lagong,  Audio::Shoot,   Audio::ShootBox, Audio::ShootFloor, Audio::ShootOther,
+        Audio::Cow,     Audio::Sheep,   Audio::Pig,      Audio::Horse,      Audio::Walk,
+        Audio::Kiss,    Audio::Baby,    "lose1",         Audio::Pop,        Audio::HeartBar,
+        Audio::RopeCut, Audio::Switch,  Audio::Seesaw,   Audio::CrateLand,  Audio::StoneDrop,
     };
     return names;
 }
@@ -146,10 +149,11 @@ TEST(SynthClips, EveryGameSoundIsAGoodClip) {
         EXPECT_GT(seconds, 0.05);
         EXPECT_LT(seconds, 3.0);
 
+        // Mastered: every effect at the same loudness, its peaks under the ceiling.
         const double peak = PeakOf(w.samples, 0, w.samples.size());
-        EXPECT_LT(peak, 32767.0 / 32768.0) << "clipped";
-        EXPECT_NEAR(Db(peak), -3.0, 0.5) << "not normalised to about -3 dBFS";
-        EXPECT_GT(Db(RmsOf(w.samples)), -35.0) << "too quiet";
+        EXPECT_LE(Db(peak), synth::kPeakCeilingDb + 0.05) << "a peak above the ceiling";
+        EXPECT_NEAR(synth::Loudness(w.samples), synth::kEffectLoudness, 0.5) << "not at the effects' loudness";
+        EXPECT_GT(Db(RmsOf(w.samples)), -45.0) << "too quiet";
 
         // Rises from and returns to silence: no step at either end, and a loop joins cleanly.
         const std::size_t edge = 8;  // 0.18 ms
@@ -157,6 +161,28 @@ TEST(SynthClips, EveryGameSoundIsAGoodClip) {
         EXPECT_LT(Db(PeakOf(w.samples, w.samples.size() - edge, w.samples.size())), -40.0) << "ends with a click";
         // And the last 10 ms are quiet: nothing is cut off mid-sound.
         EXPECT_LT(Db(PeakOf(w.samples, w.samples.size() - 441, w.samples.size())), -12.0) << "cut off";
+    }
+}
+
+TEST(SynthClips, MusicLoopsSeamlesslyUnderTheEffects) {
+    for (const char* name : {Audio::BgmMenu, Audio::BgmPlay}) {
+        SCOPED_TRACE(name);
+        Wav w;
+        if (!ReadWav(name, w)) continue;
+        const synth::ClipInfo* info = synth::FindClip(name);
+        ASSERT_TRUE(info && info->loops && info->music);
+        EXPECT_GT(w.info.seconds(), 10.0);
+        EXPECT_LT(w.info.seconds(), 30.0);
+        EXPECT_NEAR(synth::Loudness(w.samples), synth::kMusicLoudness, 0.5);
+        EXPECT_LE(Db(PeakOf(w.samples, 0, w.samples.size())), synth::kPeakCeilingDb + 0.05);
+        // The join: the last sample runs on into the first as smoothly as any
+        // two neighbours inside the track (no click when it repeats).
+        int largestStep = 0;
+        for (std::size_t i = 1; i < w.samples.size(); ++i)
+            largestStep = std::max(largestStep, std::abs(w.samples[i] - w.samples[i - 1]));
+        EXPECT_LE(std::abs(w.samples.front() - w.samples.back()), largestStep);
+        // It plays from the first moment: no silence at the start of a repeat.
+        EXPECT_GT(Db(PeakOf(w.samples, 0, 4410)), -50.0);
     }
 }
 

@@ -126,12 +126,15 @@ TEST_F(Play, Level1IsPassedByItsSolutionAndNextStartsLevel2) {
 }
 
 TEST_F(Play, ShortDragsFireNothingAndLongDragsAreCapped) {
-    // A drag shorter than the cupid's minimum: the release sound, no arrow.
+    // A drag shorter than the cupid's minimum is a cancelled shot: the bow
+    // is drawn (its creak plays) and let down quietly, with no arrow and no
+    // shot sound.
     PlayRun shortDrag = Script("wait 40\ntap-ui MainUI/bg\nwait 60\ndrag 300 1300 330 1300 6\nwait 2\nstate\n");
     ASSERT_EQ(shortDrag.status, 0) << shortDrag.err;
     EXPECT_TRUE(shortDrag.states[0]["arrows"].empty());
     const auto sounds = All(shortDrag.states, "sounds");
-    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "shejian"), sounds.end());
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "lagong"), sounds.end());
+    EXPECT_EQ(std::find(sounds.begin(), sounds.end(), "shejian"), sounds.end());
 
     // Past the maximum, a longer drag flies exactly like the capped one.
     auto flight = [&](double length) {
@@ -180,6 +183,28 @@ TEST_F(Play, RetrySettingsAndHome) {
     // Home: the start windows again, at once (no window animates out).
     EXPECT_EQ(r.states[3]["windows"], json::parse(R"(["TouchUI","MainUI","TransitionUI","TipsUI"])"));
     EXPECT_TRUE(r.states[3]["animals"].empty() || r.states[3]["cupid"].is_null());
+    // The music follows: the levels' track through the retry, silence while
+    // the sound is off, the track again when it is on, the menu's at home.
+    EXPECT_EQ(r.states[0]["music"], "bgm_play");
+    EXPECT_TRUE(r.states[1]["music"].is_null());
+    EXPECT_EQ(r.states[2]["music"], "bgm_play");
+    EXPECT_EQ(r.states[3]["music"], "bgm_menu");
+}
+
+TEST_F(Play, TheMenuHasItsMusicAndTheSwitchSavedOffKeepsItSilent) {
+    PlayRun on = Script("wait 40\nstate\n");
+    ASSERT_EQ(on.status, 0) << on.err;
+    EXPECT_EQ(on.states[0]["music"], "bgm_menu");
+    const auto sounds = All(on.states, "sounds");
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "bgm_menu"), sounds.end());
+    // A player who switched the sound off hears nothing at the next start.
+    std::filesystem::create_directories(dir.path() / "save");
+    std::ofstream(dir.path() / "save" / "settings.json")
+        << R"({"format":"cupid-settings/1","values":{"ActiveBgm":-1}})";
+    PlayRun off = Script("wait 40\ntap-ui MainUI/bg\nwait 60\nstate\n");
+    ASSERT_EQ(off.status, 0) << off.err;
+    EXPECT_TRUE(off.states[0]["music"].is_null());
+    EXPECT_TRUE(off.states[0]["sounds"].empty());
 }
 
 TEST_F(Play, PullBackAimingFliesOppositeToTheDrag) {

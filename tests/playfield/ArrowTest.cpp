@@ -1,5 +1,8 @@
 // What an arrow does with what it meets: floors, boxes, stones, reflectors, ropes.
 
+#include <algorithm>
+
+#include "platform/audio/AudioModule.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/HingeJoint2D.h"
 #include "playfield/PlayfieldTest.h"
@@ -75,10 +78,14 @@ TEST_F(Arrows, CutRopesAndFlyOn) {
     Seconds(0.5);
     ASSERT_EQ(rope->ropes.size(), 9u);  // 2.5 units at 0.3 apart, rounded up
     const float hanging = weight->transform().position().y;
+    AudioModule::Of(*engine).TakeStartedSounds();
     Arrow* arrow = Shoot({0, 1.8f, 0}, {14, 0});
     Seconds(0.4);
     EXPECT_EQ(arrow->state(), Arrow::State::Flying);                // through the rope unchanged
     EXPECT_FALSE(weight->GetComponent<HingeJoint2D>()->enabled());  // IsFall frees the end
+    // One snap for the one cut, however many parted segments the arrow crosses.
+    const auto sounds = AudioModule::Of(*engine).TakeStartedSounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "ropecut"), 1);
     Seconds(0.6);
     EXPECT_LT(weight->transform().position().y, hanging - 0.5f);
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "synth/Dsp.h"
+#include "synth/Loudness.h"
 
 namespace synth {
 
@@ -542,24 +543,330 @@ Signal MakeBaby() {
     return s;
 }
 
+// ---- the props -----------------------------------------------------------------------
+
+Signal MakeRopeCut() {
+    // A taut rope parting: a sharp crack of fibres, then the freed end whipping
+    // away with a falling twang and a short rustle.
+    Rng rng(0x2093);
+    Biquad crack(Biquad::Type::HighPass, 2500.0, 0.8), rustle(Biquad::Type::BandPass, 3500.0, 1.2);
+    Phase twang, twang2;
+    Signal s(Samples(0.45));
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = At(static_cast<int>(i));
+        const double f = Glide(t, 420.0, 150.0, 0.08);
+        s[i] = static_cast<float>(1.4 * crack.Process(rng.Bipolar()) * AttackDecay(t, 0.0004, 0.008) +
+                                  0.55 * (Sine(twang.Step(f)) + 0.4 * Sine(twang2.Step(f * 2.02))) *
+                                      AttackDecay(t - 0.004, 0.002, 0.09) +
+                                  0.35 * rustle.Process(rng.Bipolar()) * AttackDecay(t - 0.02, 0.02, 0.07));
+    }
+    return s;
+}
+
+Signal MakeSwitch() {
+    // A latch thrown: a bright click, a heavier clack 60 ms later, and the
+    // little ring of the metal catch.
+    Rng rng(0x5717);
+    Biquad tick(Biquad::Type::BandPass, 5200.0, 2.5), clack(Biquad::Type::BandPass, 1900.0, 2.0);
+    Phase ring, body;
+    Signal s(Samples(0.35));
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = At(static_cast<int>(i));
+        const double u = t - 0.06;
+        s[i] = static_cast<float>(0.9 * tick.Process(rng.Bipolar()) * AttackDecay(t, 0.0003, 0.004) +
+                                  1.2 * clack.Process(rng.Bipolar()) * AttackDecay(u, 0.0004, 0.007) +
+                                  0.35 * Sine(ring.Step(3150.0)) * AttackDecay(u, 0.001, 0.06) +
+                                  0.5 * Sine(body.Step(Glide(std::max(0.0, u), 420.0, 260.0, 0.01))) *
+                                      AttackDecay(u, 0.001, 0.02));
+    }
+    return s;
+}
+
+Signal MakeSeesaw() {
+    // The plank slaps down under the stone, then its far end flings up: a
+    // woody knock and a springy "boing" climbing away.
+    Rng rng(0x5EE5);
+    Biquad knock(Biquad::Type::BandPass, 700.0, 1.4);
+    Phase wood, spring, spring2;
+    Signal s(Samples(0.7));
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = At(static_cast<int>(i));
+        const double u = t - 0.05;
+        const double f = 180.0 + 520.0 * SmoothStep(u / 0.4);
+        const double wob = 1.0 + 0.03 * std::sin(kTwoPi * 14.0 * t);
+        s[i] = static_cast<float>(0.9 * Sine(wood.Step(Glide(t, 240.0, 150.0, 0.03))) * AttackDecay(t, 0.001, 0.05) +
+                                  0.8 * knock.Process(rng.Bipolar()) * AttackDecay(t, 0.0005, 0.01) +
+                                  0.55 * (Sine(spring.Step(f * wob)) + 0.3 * Sine(spring2.Step(f * wob * 2.0))) *
+                                      Gate(u, 0.02, 0.25, 0.6));
+    }
+    return s;
+}
+
+Signal MakeCrateLand() {
+    // A wooden crate dropping onto the ground: a deep body thump, the boards'
+    // hollow knock, and a rattle as it settles.
+    Rng rng(0xC7A7);
+    struct Mode {
+        double hz, tau, gain;
+    };
+    const Mode modes[] = {{180, 0.06, 1.0}, {410, 0.04, 0.6}, {760, 0.025, 0.35}};
+    Phase phases[3], thump;
+    Biquad dust(Biquad::Type::LowPass, 900.0, 0.7), rattle(Biquad::Type::BandPass, 2200.0, 1.5);
+    Signal s(Samples(0.5));
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = At(static_cast<int>(i));
+        double x = 1.2 * Sine(thump.Step(Glide(t, 95.0, 55.0, 0.04))) * AttackDecay(t, 0.002, 0.08);
+        for (int k = 0; k < 3; ++k)
+            x += modes[k].gain * Sine(phases[k].Step(modes[k].hz)) * AttackDecay(t, 0.001, modes[k].tau);
+        x += 0.8 * dust.Process(rng.Bipolar()) * AttackDecay(t, 0.001, 0.03);
+        x += 0.25 * rattle.Process(rng.Bipolar()) * AttackDecay(t - 0.09, 0.002, 0.02);
+        s[i] = static_cast<float>(x);
+    }
+    return s;
+}
+
+Signal MakeStoneDrop() {
+    // A heavy stone landing: a low boom, a gritty crunch, and pebbles
+    // skittering away.
+    Rng rng(0x570E);
+    Phase boom;
+    Biquad grit(Biquad::Type::LowPass, 1400.0, 0.8), crunch(Biquad::Type::BandPass, 900.0, 1.0);
+    Signal s(Samples(0.7));
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = At(static_cast<int>(i));
+        s[i] = static_cast<float>(1.4 * Sine(boom.Step(Glide(t, 80.0, 38.0, 0.06))) * AttackDecay(t, 0.002, 0.12) +
+                                  1.0 * grit.Process(rng.Bipolar()) * AttackDecay(t, 0.001, 0.045) +
+                                  0.6 * crunch.Process(rng.Bipolar()) * AttackDecay(t, 0.001, 0.015));
+    }
+    for (int g = 0; g < 7; ++g) {
+        Biquad pebble(Biquad::Type::BandPass, rng.Range(2000.0, 4200.0), 5.0);
+        Signal grain(Samples(0.02));
+        for (std::size_t i = 0; i < grain.size(); ++i)
+            grain[i] =
+                pebble.Process(rng.Bipolar()) * static_cast<float>(AttackDecay(At(static_cast<int>(i)), 0.0005, 0.004));
+        MixInto(s, grain, 0.08 + 0.06 * g + rng.Range(0.0, 0.03), static_cast<float>(0.5 * std::pow(0.8, g)));
+    }
+    return s;
+}
+
+Signal MakeHeartBar() {
+    // A heart landing in its slot: a bright two-note chime (E6 then B6) with a
+    // soft glow under it.
+    Signal s;
+    MixInto(s, Bell(1318.5, 0.5, 0.12), 0.0, 0.8f);
+    MixInto(s, Bell(1975.5, 0.7, 0.2, 0.002), 0.08, 1.0f);
+    MixInto(s, Bell(659.25, 0.7, 0.25), 0.0, 0.35f);
+    s.resize(Samples(0.8), 0.0f);
+    return s;
+}
+
+Signal MakePop() {
+    // A bubbly pop: a quick upward "bloop" with a tiny click at its start.
+    Rng rng(0x9092);
+    Phase body;
+    Biquad click(Biquad::Type::BandPass, 3000.0, 2.0);
+    Signal s(Samples(0.22));
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = At(static_cast<int>(i));
+        const double f = 380.0 + 900.0 * SmoothStep(t / 0.06);
+        s[i] = static_cast<float>(Sine(body.Step(f)) * AttackDecay(t, 0.002, 0.045) +
+                                  0.4 * click.Process(rng.Bipolar()) * AttackDecay(t, 0.0003, 0.003));
+    }
+    return s;
+}
+
+// ---- music ---------------------------------------------------------------------------
+
+/// A soft mallet note (marimba-like): a sine with a quickly fading fourth-harmonic knock.
+Signal Mallet(double hz, double length, double decay) {
+    Phase a, b;
+    const int n = Samples(length);
+    Signal out(n);
+    for (int i = 0; i < n; ++i) {
+        const double t = At(i);
+        out[i] = static_cast<float>((Sine(a.Step(hz)) * AttackDecay(t, 0.003, decay) +
+                                     0.25 * Sine(b.Step(hz * 4.0)) * AttackDecay(t, 0.001, decay * 0.15)) *
+                                    SmoothStep((length - t) / 0.03));
+    }
+    return out;
+}
+
+/// A warm pad chord: detuned saws through a gentle low-pass, slow in and out.
+Signal Pad(std::initializer_list<double> notes, double length, double cutoff) {
+    const int n = Samples(length);
+    Signal out(n, 0.0f);
+    for (double hz : notes) {
+        Saw s1, s2;
+        OnePoleLow lp1(cutoff), lp2(cutoff);
+        for (int i = 0; i < n; ++i) {
+            const double t = At(i);
+            const double x = lp2.Process(lp1.Process(0.5f * (s1.Next(hz * 0.997) + s2.Next(hz * 1.003))));
+            out[i] += static_cast<float>(x * Gate(t, 0.25, 0.35, length));
+        }
+    }
+    return out;
+}
+
+/// A round bass note: a sine with a touch of its octave.
+Signal Bass(double hz, double length) {
+    Phase a, b;
+    const int n = Samples(length);
+    Signal out(n);
+    for (int i = 0; i < n; ++i) {
+        const double t = At(i);
+        out[i] = static_cast<float>((Sine(a.Step(hz)) + 0.2 * Sine(b.Step(hz * 2.0))) * AttackDecay(t, 0.01, 0.6) *
+                                    SmoothStep((length - t) / 0.05));
+    }
+    return out;
+}
+
+/// A shaker tick: a short burst of bright noise.
+Signal Shaker(Rng& rng, double gain) {
+    Biquad hp(Biquad::Type::HighPass, 6000.0, 0.7);
+    Signal out(Samples(0.05));
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] =
+            static_cast<float>(gain * hp.Process(rng.Bipolar()) * AttackDecay(At(static_cast<int>(i)), 0.002, 0.012));
+    return out;
+}
+
+/// A soft kick: a sine thump falling in pitch.
+Signal Kick() {
+    Phase p;
+    Signal out(Samples(0.25));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = At(static_cast<int>(i));
+        out[i] = static_cast<float>(Sine(p.Step(Glide(t, 120.0, 48.0, 0.03))) * AttackDecay(t, 0.002, 0.07));
+    }
+    return out;
+}
+
+/// Folds everything past `length` seconds back onto the start, so the track
+/// repeats with its tails ringing over the join, and cuts it to `length`.
+Signal Wrap(Signal s, double length) {
+    const std::size_t n = static_cast<std::size_t>(Samples(length));
+    if (s.size() < n) s.resize(n, 0.0f);
+    for (std::size_t i = n; i < s.size(); ++i) s[(i - n) % n] += s[i];
+    s.resize(n);
+    return s;
+}
+
+/// A chord as a root (Hz) and the pitches of its notes from low to high.
+struct Chord {
+    double bass;
+    double notes[3];
+};
+
+constexpr double C4 = 261.63, D4 = 293.66, E4 = 329.63, F4 = 349.23, G4 = 392.00, A4 = 440.00, B4 = 493.88;
+constexpr double C5 = 523.25, D5 = 587.33, E5 = 659.25, F5 = 698.46, G5 = 783.99, A5 = 880.00;
+
+Signal MakeMenuMusic() {
+    // A dreamy lullaby at 84 beats a minute: C, A minor, F, G twice over a
+    // warm pad and a soft bass, mallets rocking through the chord, and a
+    // bell tune on the second pass.
+    const double beat = 60.0 / 84.0, bar = 4 * beat;
+    const Chord chords[] = {{C4 / 2, {C4, E4, G4}},
+                            {A4 / 4, {A4 / 2, C4, E4}},
+                            {F4 / 2, {F4 / 2 * 1.0, A4 / 2, C4}},
+                            {G4 / 2, {G4 / 2, B4 / 2, D4}}};
+    Signal s;
+    for (int b = 0; b < 8; ++b) {
+        const Chord& c = chords[b % 4];
+        const double at = b * bar;
+        MixInto(s, Pad({c.notes[0], c.notes[1], c.notes[2]}, bar + 0.3, 900.0), at, 0.16f);
+        MixInto(s, Bass(c.bass, bar * 0.5), at, 0.5f);
+        MixInto(s, Bass(c.bass, bar * 0.5), at + 2 * beat, 0.35f);
+        const int order[] = {0, 1, 2, 1, 0, 1, 2, 1};
+        for (int k = 0; k < 8; ++k)
+            MixInto(s, Mallet(c.notes[order[k]] * 2.0, 0.6, 0.25), at + k * beat * 0.5, k % 2 ? 0.16f : 0.22f);
+    }
+    // The tune (second pass): pairs of (beat from the start of bar 4, pitch).
+    const double tune[][2] = {{0, E5}, {1, G5}, {2, E5},  {3, D5},  {4, C5},  {5, E5},  {6, A4 * 1.0},
+                              {8, F5}, {9, E5}, {10, C5}, {11, A4}, {12, B4}, {13, D5}, {14, G5}};
+    for (const auto& n : tune) MixInto(s, Bell(n[1], 1.2, 0.35, 0.003), 4 * bar + n[0] * beat, 0.3f);
+    return Wrap(std::move(s), 8 * bar);
+}
+
+Signal MakePlayMusic() {
+    // A light, bouncy tune at 112 beats a minute: F, G, E minor, A minor, then
+    // F, G, C; plucked mallets in eighths, a walking bass, a soft kick and a
+    // shaker, and a skipping bell melody.
+    Rng rng(0xB6A1);
+    const double beat = 60.0 / 112.0, bar = 4 * beat;
+    const Chord chords[] = {{F4 / 2, {F4, A4, C5}},     {G4 / 2, {G4, B4, D5}}, {E4 / 2, {E4, G4, B4}},
+                            {A4 / 4, {A4 / 2, C4, E4}}, {F4 / 2, {F4, A4, C5}}, {G4 / 2, {G4, B4, D5}},
+                            {C4 / 2, {C4, E4, G4}},     {C4 / 2, {E4, G4, C5}}};
+    Signal s;
+    const Signal kick = Kick();
+    for (int b = 0; b < 8; ++b) {
+        const Chord& c = chords[b];
+        const double at = b * bar;
+        MixInto(s, Pad({c.notes[0], c.notes[1], c.notes[2]}, bar + 0.2, 1200.0), at, 0.08f);
+        const double walk[] = {1.0, 1.5, 2.0, 1.5};
+        for (int k = 0; k < 4; ++k) MixInto(s, Bass(c.bass * walk[k], beat * 0.9), at + k * beat, k ? 0.3f : 0.42f);
+        const int order[] = {0, 2, 1, 2, 0, 2, 1, 2};
+        for (int k = 0; k < 8; ++k)
+            MixInto(s, Mallet(c.notes[order[k]] * 2.0, 0.35, 0.12), at + k * beat * 0.5, k % 2 ? 0.14f : 0.2f);
+        MixInto(s, kick, at, 0.5f);
+        MixInto(s, kick, at + 2 * beat, 0.4f);
+        for (int k = 0; k < 8; ++k) MixInto(s, Shaker(rng, k % 2 ? 0.5 : 0.3), at + k * beat * 0.5, 0.5f);
+    }
+    const double tune[][2] = {{0, C5},  {1, A4},  {1.5, C5}, {2, F5},  {4, D5},  {5, B4},  {5.5, D5}, {6, G5},
+                              {8, E5},  {9, G5},  {10, B4},  {12, C5}, {13, E5}, {14, A4}, {16, C5},  {17, F5},
+                              {18, A5}, {20, G5}, {21, F5},  {22, D5}, {24, E5}, {25, D5}, {26, C5},  {28, G4}};
+    for (const auto& n : tune) MixInto(s, Bell(n[1], 0.7, 0.2, 0.002), n[0] * beat, 0.26f);
+    return Wrap(std::move(s), 8 * bar);
+}
+
 // ---- finishing ---------------------------------------------------------------------
 
-std::vector<std::int16_t> Finish(Signal s) {
-    // Block DC (the formant voices carry a little), fade the very ends so
-    // nothing clicks, and bring the peak to about -3 dBFS.
-    float x1 = 0.0f, y1 = 0.0f;
-    for (float& x : s) {
-        const float y = x - x1 + 0.999f * y1;
-        x1 = x;
-        y1 = y;
-        x = y;
+/// Holds every peak of `s` at or below `ceiling` with a smooth gain that
+/// sees each peak coming (30 ms either side), so nothing is squared off.
+Signal LimitPeaks(Signal s, double ceiling) {
+    const std::size_t n = s.size();
+    if (n == 0) return s;
+    const float fall = static_cast<float>(std::exp(-1.0 / (0.03 * kSampleRate)));
+    std::vector<float> env(n);
+    float e = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) env[i] = e = std::max(std::fabs(s[i]), e * fall);
+    e = 0.0f;
+    for (std::size_t i = n; i-- > 0;) {
+        e = std::max(std::fabs(s[i]), e * fall);
+        env[i] = std::max(env[i], e);
     }
-    const int fadeIn = std::min<int>(Samples(0.003), static_cast<int>(s.size()) / 2);
-    const int fadeOut = std::min<int>(Samples(0.02), static_cast<int>(s.size()) / 2);
-    for (int i = 0; i < fadeIn; ++i) s[i] *= static_cast<float>(SmoothStep(static_cast<double>(i) / fadeIn));
-    for (int i = 0; i < fadeOut; ++i)
-        s[s.size() - 1 - i] *= static_cast<float>(SmoothStep(static_cast<double>(i) / fadeOut));
-    s = Normalised(std::move(s), kPeakLevel);
+    for (std::size_t i = 0; i < n; ++i)
+        if (env[i] > ceiling) s[i] *= static_cast<float>(ceiling / env[i]);
+    return s;
+}
+
+std::vector<std::int16_t> Finish(Signal s, bool music) {
+    if (!music) {
+        // Block DC (the formant voices carry a little) and fade the very ends
+        // so nothing clicks. A music track joins end to start instead.
+        float x1 = 0.0f, y1 = 0.0f;
+        for (float& x : s) {
+            const float y = x - x1 + 0.999f * y1;
+            x1 = x;
+            y1 = y;
+            x = y;
+        }
+        const int fadeIn = std::min<int>(Samples(0.003), static_cast<int>(s.size()) / 2);
+        const int fadeOut = std::min<int>(Samples(0.02), static_cast<int>(s.size()) / 2);
+        for (int i = 0; i < fadeIn; ++i) s[i] *= static_cast<float>(SmoothStep(static_cast<double>(i) / fadeIn));
+        for (int i = 0; i < fadeOut; ++i)
+            s[s.size() - 1 - i] *= static_cast<float>(SmoothStep(static_cast<double>(i) / fadeOut));
+    }
+    // Bring the loudness to the target; where that would push a peak over
+    // the ceiling, hold the peak down and measure again (a transient clip
+    // ends a little quieter rather than clipping).
+    const double target = music ? kMusicLoudness : kEffectLoudness;
+    const double ceiling = std::pow(10.0, kPeakCeilingDb / 20.0);
+    s = Normalised(std::move(s), 0.5);
+    for (int pass = 0; pass < 4; ++pass) {
+        const double gain = std::pow(10.0, (target - Loudness(s)) / 20.0);
+        for (float& x : s) x *= static_cast<float>(gain);
+        s = LimitPeaks(std::move(s), ceiling * 0.995);
+    }
     std::vector<std::int16_t> out(s.size());
     for (std::size_t i = 0; i < s.size(); ++i)
         out[i] = static_cast<std::int16_t>(std::lround(std::clamp(s[i], -1.0f, 1.0f) * 32767.0f));
@@ -591,6 +898,15 @@ const std::vector<Recipe>& Recipes() {
         {{"run", "soft footsteps, repeating", true}, MakeWalk},
         {{"kiss", "a little smack", false}, MakeKiss},
         {{"baby", "a baby's giggle", false}, MakeBaby},
+        {{"ropecut", "a taut rope snapping and whipping away", false}, MakeRopeCut},
+        {{"switch", "a latch thrown: click, clack and a little ring", false}, MakeSwitch},
+        {{"seesaw", "a plank slapping down and a springy boing", false}, MakeSeesaw},
+        {{"crateland", "a wooden crate thumping onto the ground", false}, MakeCrateLand},
+        {{"stonedrop", "a heavy stone landing with a crunch and pebbles", false}, MakeStoneDrop},
+        {{"heartbar", "a bright two-note chime as a heart reaches its slot", false}, MakeHeartBar},
+        {{"pop", "a bubbly pop", false}, MakePop},
+        {{"bgm_menu", "the menu's music: a dreamy lullaby, looping", true, true}, MakeMenuMusic},
+        {{"bgm_play", "the levels' music: a light, bouncy tune, looping", true, true}, MakePlayMusic},
     };
     return recipes;
 }
@@ -614,7 +930,7 @@ const ClipInfo* FindClip(std::string_view name) {
 
 std::vector<std::int16_t> Render(std::string_view name) {
     for (const Recipe& r : Recipes())
-        if (name == r.info.name) return Finish(r.make());
+        if (name == r.info.name) return Finish(r.make(), r.info.music);
     return {};
 }
 

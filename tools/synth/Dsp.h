@@ -129,16 +129,28 @@ private:
 /// Parameters may change every sample for sweeps; the state carries over.
 class Biquad {
 public:
-    enum class Type { LowPass, HighPass, BandPass };
+    enum class Type { LowPass, HighPass, BandPass, HighShelf };
 
     Biquad() = default;
-    Biquad(Type type, double hz, double q) { Set(type, hz, q); }
+    Biquad(Type type, double hz, double q, double gainDb = 0.0) { Set(type, hz, q, gainDb); }
 
-    void Set(Type type, double hz, double q) {
+    /// `gainDb` is used by the shelf only.
+    void Set(Type type, double hz, double q, double gainDb = 0.0) {
         hz = std::clamp(hz, 10.0, kSampleRate * 0.45);
         const double w = kTwoPi * hz / kSampleRate;
         const double cw = std::cos(w);
         const double alpha = std::sin(w) / (2.0 * q);
+        if (type == Type::HighShelf) {
+            const double a = std::pow(10.0, gainDb / 40.0);
+            const double r = 2.0 * std::sqrt(a) * alpha;
+            const double a0 = (a + 1.0) - (a - 1.0) * cw + r;
+            mB0 = a * ((a + 1.0) + (a - 1.0) * cw + r) / a0;
+            mB1 = -2.0 * a * ((a - 1.0) + (a + 1.0) * cw) / a0;
+            mB2 = a * ((a + 1.0) + (a - 1.0) * cw - r) / a0;
+            mA1 = 2.0 * ((a - 1.0) - (a + 1.0) * cw) / a0;
+            mA2 = ((a + 1.0) - (a - 1.0) * cw - r) / a0;
+            return;
+        }
         double b0 = 0, b1 = 0, b2 = 0;
         switch (type) {
             case Type::LowPass:
@@ -155,6 +167,8 @@ public:
                 b0 = alpha;
                 b1 = 0.0;
                 b2 = -alpha;
+                break;
+            case Type::HighShelf:
                 break;
         }
         const double a0 = 1.0 + alpha;

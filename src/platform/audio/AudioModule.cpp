@@ -11,6 +11,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/OutputLimiter.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Resources.h"
@@ -26,7 +27,18 @@ bool ReadFile(const std::filesystem::path& file, std::vector<std::uint8_t>& out)
     return !in.bad();
 }
 
-int MixVolume(float volume) { return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)); }
+// Every voice is mixed with the limiter's headroom; the limiter makes it up.
+int MixVolume(float volume) {
+    return static_cast<int>(std::lround(volume * OutputLimiter::kVoiceGain * MIX_MAX_VOLUME));
+}
+
+// SDL_mixer's post-mix hook, on the sound device's thread: the limiter is
+// only ever touched there once installed.
+void LimitOutput(void* limiter, Uint8* stream, int bytes) {
+    constexpr int kChannels = 2;
+    const int frames = bytes / static_cast<int>(sizeof(std::int16_t) * kChannels);
+    static_cast<OutputLimiter*>(limiter)->Process(reinterpret_cast<std::int16_t*>(stream), frames, kChannels);
+}
 
 }  // namespace
 
@@ -49,10 +61,19 @@ AudioModule::AudioModule(Engine& engine, bool openDevice) : mEngine(engine) {
     }
     mDeviceOpen = true;
     if (Mix_AllocateChannels(-1) < kMixChannels) Mix_AllocateChannels(kMixChannels);
+    int frequency = kFrequency, channels = 2;
+    Uint16 format = AUDIO_S16SYS;
+    if (Mix_QuerySpec(&frequency, &format, &channels) && format == AUDIO_S16SYS && channels == 2) {
+        mLimiter = std::make_unique<OutputLimiter>(frequency);
+        Mix_SetPostMix(&LimitOutput, mLimiter.get());
+    } else {
+        mEngine.Log().Write(LogLevel::Info, "Audio: the device's format is not 16-bit stereo; no output limiter");
+    }
 }
 
 AudioModule::~AudioModule() {
     if (mDeviceOpen) {
+        Mix_SetPostMix(nullptr, nullptr);
         for (std::size_t ch = 0; ch < mChannelOwner.size(); ++ch)
             if (mChannelOwner[ch]) Mix_HaltChannel(static_cast<int>(ch));
         for (auto& [file, chunk] : mChunks)

@@ -2,11 +2,10 @@
 // The audio module: the engine's sound service over SDL2_mixer.
 //
 // It opens the sound device (44.1 kHz, chunks of 1024 frames so effects are
-// prompt), keeps the engine's clip cache, turns the players' state into sound
-// at the end of each frame, and records the name of every clip started, for
-// the automation `state` line. When no device can be opened it logs one line
-// and runs silent; the players behave exactly the same, since their state
-// follows the game clock (see AudioSource).
+// prompt) with a limiter on its output (OutputLimiter), keeps the engine's clip cache, turns the players' state into
+// sound at the end of each frame, and records the name of every clip started, for the automation `state` line. When no
+// device can be opened it logs one line and runs silent; the players behave exactly the same, since their state follows
+// the game clock (see AudioSource).
 //
 // Install it once per engine with InstallAudio (the first clip load or play
 // installs it too). SDL headers stay inside the module's source.
@@ -28,6 +27,7 @@ namespace engine {
 
 class AudioClip;
 class AudioSource;
+class OutputLimiter;
 
 class AudioModule : public EngineModule {
 public:
@@ -91,6 +91,8 @@ private:
     std::vector<Handle<AudioSource>> mQueued;
     std::vector<Handle<AudioSource>> mChannelOwner;  // per mixer channel
     std::deque<std::string> mStarted;
+    /// The output's limiter (see OutputLimiter), installed while the device is open.
+    std::unique_ptr<OutputLimiter> mLimiter;
 };
 
 /// Installs the audio module on `engine` (once; later calls return the same
