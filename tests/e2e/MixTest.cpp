@@ -122,8 +122,9 @@ std::vector<Started> PlayAndListen(int number, const json& solution, std::string
         }
         for (int i = 0; i < step.value("wait", 0); ++i) frame();
     }
-    // Long enough for the last kiss, the baby and the success window.
-    for (int i = 0; i < 60 * 10; ++i) frame();
+    // Long enough for pairs that wander before they meet, the kiss, the baby
+    // and the success window.
+    for (int i = 0; i < 60 * 30; ++i) frame();
     script << "quit\n";
 
     const auto scriptFile = dir.path() / "mix.txt", out = dir.path() / "out.txt", err = dir.path() / "err.txt";
