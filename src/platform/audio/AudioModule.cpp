@@ -15,16 +15,26 @@
 #include "platform/audio/WavFile.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Resources.h"
+#include "platform/core/SafeFile.h"
 
 namespace engine {
 
 namespace {
 
-bool ReadFile(const std::filesystem::path& file, std::vector<std::uint8_t>& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// Reads a sound file by the one rule for files; `error` says what is wrong.
+bool ReadFile(const std::filesystem::path& file, std::vector<std::uint8_t>& out, std::string& error) {
+    std::string text;
+    switch (ReadWholeFile(file, FileKind::Wav, text, error)) {
+        case ReadStatus::Ok:
+            out.assign(text.begin(), text.end());
+            return true;
+        case ReadStatus::Missing:
+            error = "file not found (" + file.string() + ")";
+            return false;
+        case ReadStatus::Refused:
+            return false;
+    }
+    return false;
 }
 
 // Every voice is mixed with the limiter's headroom; the limiter makes it up.
@@ -105,11 +115,16 @@ std::shared_ptr<const AudioClip> AudioModule::LoadClip(std::string_view path) {
     WavInfo info;
     if (file.empty()) {
         error = "not a valid resource path";
-    } else if (!ReadFile(file, bytes)) {
-        error = "file not found (" + file.string() + ")";
+    } else if (!ReadFile(file, bytes, error)) {
     } else if (!ParseWav(bytes, info, error)) {
         error += " in " + file.string();
     } else {
+        // What is there plays, but a cut file is worth knowing about.
+        if (info.claimedDataBytes > info.dataBytes)
+            mEngine.Log().Write(LogLevel::Info, "Audio: clip \"" + std::string(path) + "\" (" + file.string() +
+                                                    ") is cut short: " + std::to_string(info.dataBytes) + " of " +
+                                                    std::to_string(info.claimedDataBytes) +
+                                                    " bytes of sound; it plays what is there");
         clip = std::make_shared<AudioClip>(std::string(path), file, info);
     }
     if (!clip) mEngine.Log().Write(LogLevel::Info, "Audio: cannot load clip \"" + std::string(path) + "\": " + error);
@@ -123,8 +138,10 @@ Mix_Chunk* AudioModule::ChunkFor(const AudioClip& clip) {
     if (auto it = mChunks.find(key); it != mChunks.end()) return it->second;
     Mix_Chunk* chunk = nullptr;
     std::vector<std::uint8_t> bytes;
-    if (!ReadFile(clip.file(), bytes)) {
-        mEngine.Log().Write(LogLevel::Info, "Audio: cannot read \"" + key + "\"; the clip plays silent");
+    std::string error;
+    if (!ReadFile(clip.file(), bytes, error)) {
+        mEngine.Log().Write(LogLevel::Info,
+                            "Audio: cannot read \"" + key + "\" (" + error + "); the clip plays silent");
     } else {
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
         chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;

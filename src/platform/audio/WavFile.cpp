@@ -61,6 +61,7 @@ bool ParseWav(std::span<const std::uint8_t> bytes, WavInfo& out, std::string& er
             }
             out.dataOffset = body;
             out.dataBytes = chunkSize <= available ? chunkSize : available;
+            out.claimedDataBytes = chunkSize;
             break;
         }
         if (chunkSize > available) break;

@@ -26,6 +26,9 @@ struct WavInfo {
     /// Bytes of sample data actually present (a header that claims more than
     /// the file holds is clamped to the file).
     std::size_t dataBytes = 0;
+    /// Bytes the data chunk's header claims; more than dataBytes when the file
+    /// is cut short (a recorder's header written ahead, or a damaged copy).
+    std::size_t claimedDataBytes = 0;
     /// Whole sample frames in the data.
     std::size_t frames = 0;
 

@@ -26,6 +26,8 @@ FileLimits LimitsOf(FileKind kind) {
             return {64 * MiB, 0};
         case FileKind::Svg:
             return {4 * MiB, 0};
+        case FileKind::Image:
+            return {16 * MiB, 0};
         case FileKind::Wav:
             return {32 * MiB, 0};
     }
@@ -44,6 +46,8 @@ std::string_view NameOf(FileKind kind) {
             return "script";
         case FileKind::Svg:
             return "sprite";
+        case FileKind::Image:
+            return "picture";
         case FileKind::Wav:
             return "sound";
     }

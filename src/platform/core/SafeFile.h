@@ -27,6 +27,7 @@ enum class FileKind {
     Asset,        ///< templates, levels, scenes, UI packages (JSON under assets/)
     Script,       ///< automation scripts
     Svg,          ///< sprites
+    Image,        ///< other pictures (PNG)
     Wav,          ///< sound clips
 };
 

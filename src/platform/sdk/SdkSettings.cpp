@@ -176,11 +176,22 @@ void ReadFile(const std::filesystem::path& saveDir, SdkSettings& s) {
         if (!field) {
             // A name that is no setting may be a key pasted in the wrong place:
             // it is never shown, only the setting it may be a slip for.
-            std::string hint;
+            const Field* near = nullptr;
             for (const Field& f : kFields)
-                if (IsNearMiss(it.key(), f.key)) hint = std::string("; did you mean \"") + f.key + "\"?";
-            Debug::Log(std::string(SdkSettings::kFileName) + ": member " + std::to_string(index + 1) +
-                       " is not a known setting" + (hint.empty() ? " (its name is not shown)" : hint) + "; ignored");
+                if (IsNearMiss(it.key(), f.key)) near = &f;
+            std::string line = SdkSettings::kFileName;
+            line += ": member ";
+            line += std::to_string(index + 1);
+            line += " is not a known setting";
+            if (near) {
+                line += "; did you mean \"";
+                line += near->key;
+                line += "\"?";
+            } else {
+                line += " (its name is not shown)";
+            }
+            line += "; ignored";
+            Debug::Log(line);
             continue;
         }
         if (!Apply(*field, s, Source(&it.value())))

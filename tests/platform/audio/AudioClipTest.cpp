@@ -4,6 +4,7 @@
 #include "platform/audio/AudioClip.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/audio/AudioTestAssets.h"
 
@@ -62,7 +63,12 @@ TEST_F(AudioClipTest, LengthAndFormatComeFromTheFile) {
         EXPECT_EQ(clip->name(), c.name);
         EXPECT_EQ(clip->path(), std::string("Audios/") + c.name);
     }
-    EXPECT_TRUE(Log().Lines().empty());
+    // Only the cut file is reported, once, naming what is missing.
+    ASSERT_EQ(Log().Lines().size(), 1u);
+    EXPECT_NE(Log().Lines()[0].text.find("Audio: clip \"Audios/overclaim\""), std::string::npos);
+    EXPECT_NE(Log().Lines()[0].text.find("is cut short: 8820 of 108820 bytes of sound; it plays what is there"),
+              std::string::npos)
+        << Log().Lines()[0].text;
 }
 
 TEST_F(AudioClipTest, BadFilesLogOneLineEachAndGiveNull) {
@@ -92,8 +98,10 @@ TEST_F(AudioClipTest, BadFilesLogOneLineEachAndGiveNull) {
         {"Audios/twelveBit", "unsupported sample format"},
         {"Audios/noChannels", "bad channel count"},
         {"Audios/../escape", "not a valid resource path"},
+        {"Audios/fifo", "is a FIFO, not a regular file"},
     };
     WriteText(assets.path() / "Audios/text.wav", "hello, not a sound");
+    ASSERT_EQ(::mkfifo((assets.path() / "Audios/fifo.wav").c_str(), 0600), 0);  // would block a plain read
     WriteBytes(assets.path() / "Audios/truncated.wav", truncated);
     WriteBytes(assets.path() / "Audios/noData.wav", noData);
     WriteBytes(assets.path() / "Audios/adpcm.wav", MakeWav(adpcm));

@@ -1,6 +1,10 @@
 // Cameras, sprites and the repeating mesh, drawn headless and read back.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "TestEngine.h"
 #include "platform/core/World.h"
@@ -145,4 +149,44 @@ TEST_F(Render, MeshTextureRepeatsAndScrolls) {
     ExpectColor(img, 20, 200, 0, 0, 255);
     ExpectColor(img, 100, 200, 0, 255, 0);
     ExpectColor(img, 190, 200, 0, 0, 255);
+}
+
+TEST_F(Render, ACutOrEndlessPictureIsReportedAndNotDrawn) {
+    testutil::TempDir assets;
+    std::filesystem::copy(testutil::FixtureAssets(), assets.path(), std::filesystem::copy_options::recursive);
+    const auto sprites = assets.path() / "Sprites";
+    std::string whole;
+    {
+        std::ifstream in(sprites / "halves.svg", std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::ofstream(sprites / "cut.svg", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    ASSERT_EQ(::mkfifo((sprites / "fifo.svg").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", sprites / "zero.png");
+    Restart(200, 400, assets.path());
+    module = &RenderModule::Of(*engine);
+    GameObject* camObj = engine->GetWorld().CreateGameObject("Main Camera");
+    camObj->SetTag("MainCamera");
+    camObj->transform().SetPosition({0, 0, -10});
+    camObj->AddComponent<Camera>()->backgroundColor = {1, 1, 1, 1};
+    struct Case {
+        const char* sprite;
+        const char* problem;
+    };
+    for (const Case& c : {Case{"Sprites/cut.svg", "cut.svg: the SVG is cut short (it does not end with </svg>)"},
+                          Case{"Sprites/fifo.svg", "fifo.svg: is a FIFO, not a regular file"},
+                          Case{"Sprites/zero.png", "zero.png: is a device, not a regular file"}}) {
+        SCOPED_TRACE(c.sprite);
+        engine->Log().Clear();
+        auto* s = Sprite(c.sprite, {0, 0, 0}, {4, 2});
+        Image img = module->Capture();
+        ExpectColor(img, 100, 150, 255, 255, 255);  // nothing half-drawn
+        module->Capture();
+        ASSERT_EQ(engine->Log().Lines().size(), 1u);
+        EXPECT_NE(engine->Log().Lines()[0].text.find(std::string("render: cannot load sprite \"") + c.sprite),
+                  std::string::npos)
+            << engine->Log().Lines()[0].text;
+        EXPECT_TRUE(engine->Log().Contains(c.problem)) << engine->Log().Lines()[0].text;
+        DestroyImmediate(&s->gameObject());
+    }
 }

@@ -4,16 +4,50 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/Debug.h"
+#include "platform/core/SafeFile.h"
 #include "platform/render/RenderModule.h"
 
 namespace engine::detail {
 
 namespace {
+
+// Reads an image file by the one rule for files; `why` names the file and the fault.
+bool ReadAsset(const std::filesystem::path& file, FileKind kind, std::string& out, std::string& why) {
+    switch (ReadWholeFile(file, kind, out, why)) {
+        case ReadStatus::Ok:
+            return true;
+        case ReadStatus::Missing:
+            why = "file not found (" + file.string() + ")";
+            return false;
+        case ReadStatus::Refused:
+            return false;
+    }
+    return false;
+}
+
+// A cut SVG would rasterise the part before the cut and show half a sprite.
+bool SvgLooksWhole(std::string_view text, std::string& why) {
+    std::size_t end = text.size();
+    while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    if (text.find("<svg") == std::string_view::npos) {
+        why = "not an SVG document (no <svg> element)";
+        return false;
+    }
+    if (end < 6 || text.substr(end - 6, 6) != "</svg>") {
+        why = "the SVG is cut short (it does not end with </svg>)";
+        return false;
+    }
+    return true;
+}
+
+SDL_Surface* LoadImageBytes(const std::string& bytes) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return rw ? IMG_Load_RW(rw, 1) : nullptr;
+}
 
 bool EndsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -94,14 +128,13 @@ bool TextureCache::ReadSource(Entry& e, std::string_view path, std::string& why)
         why = "not a valid asset path";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        why = "file not found (" + file.string() + ")";
+    std::string text;
+    if (!ReadAsset(file, FileKind::Svg, text, why)) return false;
+    if (!SvgLooksWhole(text, why)) {
+        why = file.string() + ": " + why;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    e.source = std::make_shared<const std::string>(text.str());
+    e.source = std::make_shared<const std::string>(std::move(text));
     return true;
 }
 
@@ -229,7 +262,8 @@ TextureRef TextureCache::Get(std::string_view path, int w, int h, long long fram
             s = rw ? IMG_LoadSVG_RW(rw) : nullptr;
             if (rw) SDL_RWclose(rw);
         } else {
-            s = IMG_Load(file.c_str());
+            std::string bytes;
+            if (ReadAsset(file, FileKind::Image, bytes, why)) s = LoadImageBytes(bytes);
         }
         if (s) {
             Install(e, s, w, h);
@@ -297,12 +331,12 @@ Vec2 TextureCache::NaturalSize(std::string_view path) {
     const std::filesystem::path file = mFileFor(mContext, path);
     if (!file.empty()) {
         bool known = false;
-        if (EndsWith(path, ".svg")) {
+        std::string bytes, why;
+        const bool svg = EndsWith(path, ".svg");
+        const bool read = ReadAsset(file, svg ? FileKind::Svg : FileKind::Image, bytes, why);
+        if (read && svg) {
             // The opening tag's width and height, without rasterising anything.
-            std::ifstream in(file, std::ios::binary);
-            std::string head(4096, '\0');
-            in.read(head.data(), static_cast<std::streamsize>(head.size()));
-            head.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+            const std::string_view head = std::string_view(bytes).substr(0, 4096);
             const std::size_t open = head.find("<svg");
             const std::size_t close = open == std::string::npos ? std::string::npos : head.find('>', open);
             if (close != std::string::npos) {
@@ -314,8 +348,8 @@ Vec2 TextureCache::NaturalSize(std::string_view path) {
                 }
             }
         }
-        if (!known) {
-            if (SDL_Surface* s = IMG_Load(file.c_str())) {
+        if (!known && read) {
+            if (SDL_Surface* s = LoadImageBytes(bytes)) {
                 size = {static_cast<float>(s->w), static_cast<float>(s->h)};
                 SDL_FreeSurface(s);
             }
