@@ -232,6 +232,9 @@ void GameControl::ShowBaby(GameObject* baby, Vec3 startPos) {
 void GameControl::CheckLevelPass() {
     // A level is passed once per entry: a second check after the target was reached does nothing.
     if (mPassed) return;
+    // Another pair's heart is still flying to the HUD: passing now would close
+    // the HUD, stop that heart and lose its baby. Its own step checks again.
+    if (!mDelayCall.empty()) return;
     if (mMatchNum / 2 >= LevelManager::Instance().GetLevelTargetCount()) {
         mPassed = true;
         FguiManager::Instance().CloseWnd(FGUIWndName::GameUI);

@@ -34,7 +34,9 @@ void TouchWnd::OnHide() {
 }
 
 void TouchWnd::OnTouchBegin() {
-    touchV3 = Input::mousePosition();
+    // From where the finger went down: a fast flick may already have moved
+    // on in the frame that reports the press.
+    touchV3 = Input::pressPosition();
     isClick = true;
     mPullBack = LocalData::Instance().ArrowState() == 1;
     // The first drag hides the tutorial finger (only a guide listens to this).
@@ -65,6 +67,13 @@ float TouchWnd::ReturnAngle(Vec3 from_, Vec3 to_) {
 void TouchWnd::Advance(float dt) {
     UIBase::Advance(dt);
     if (!isClick) return;
+    if (GameControl::Instance().levelPassed()) {
+        // The level was passed under the finger: the press is over, and its
+        // release over the success window must not shoot.
+        isClick = false;
+        GameControl::Instance().RecycleAllPoint();
+        return;
+    }
     const Vec3 pointer = Input::mousePosition();
     const Vec3 d = DragVector(pointer);
     const Vec3 dir = d.Normalized();
@@ -77,7 +86,12 @@ void TouchWnd::Advance(float dt) {
 }
 
 void TouchWnd::OnTouchEnd() {
+    const bool pressed = isClick;
     isClick = false;
+    if (!pressed || GameControl::Instance().levelPassed()) {
+        GameControl::Instance().RecycleAllPoint();
+        return;
+    }
     const Vec3 d = DragVector(Input::mousePosition());
     EventManager::Instace().EmitEvent(EventKey::ShootArrow, EventParam{d.Normalized(), d.Magnitude()});
     GameControl::Instance().RecycleAllPoint();

@@ -265,3 +265,36 @@ TEST(Autoplay, PassesEveryAuthoredLevelOnEveryScreenSize) {
                 << text;
     }
 }
+
+// A fast flick whose first motion arrives in the same frame as the finger-down
+// is measured from where the finger went down: it flies like the same drag
+// made over two frames.
+TEST_F(Play, AFlickIsMeasuredFromWhereTheFingerWentDown) {
+    const std::string start = "wait 40\ntap-ui MainUI/bg\nwait 60\n";
+    PlayRun slow = Script(start + "down 300 1300\nwait 1\nmove 864 1300\nwait 1\nup\nwait 6\nstate\n");
+    PlayRun flick = Script(start + "down 300 1300\nmove 864 1300\nwait 2\nup\nwait 6\nstate\n");
+    ASSERT_EQ(slow.status, 0) << slow.err;
+    ASSERT_EQ(flick.status, 0) << flick.err;
+    ASSERT_EQ(slow.states.at(0)["arrows"].size(), 1u);
+    ASSERT_EQ(flick.states.at(0)["arrows"].size(), 1u);
+    const json& a = slow.states[0]["arrows"][0];
+    const json& b = flick.states[0]["arrows"][0];
+    EXPECT_NEAR(a["x"].get<double>(), b["x"].get<double>(), 1e-3);
+    EXPECT_NEAR(a["y"].get<double>(), b["y"].get<double>(), 1e-3);
+}
+
+// A finger held down while the level passes: the press ends with the pass, the
+// dots go, and lifting the finger over the success window shoots nothing.
+TEST_F(Play, APressHeldThroughThePassDoesNotShootOverTheSuccessWindow) {
+    PlayRun r = Script(std::string("wait 40\ntap-ui MainUI/bg\nwait 60\n") + kSolveLevel1 +
+                       "down 540 1700\nwait 2\nmove 700 1500\nwait 500\nstate\nup\nwait 10\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 2u);
+    const json& held = r.states[0];
+    const json& released = r.states[1];
+    ASSERT_TRUE(HasWindow(held, "WinUI"));
+    EXPECT_EQ(held["dots"], 0);
+    EXPECT_EQ(released["arrows"].size(), held["arrows"].size());
+    const auto sounds = All({released}, "sounds");
+    EXPECT_EQ(std::find(sounds.begin(), sounds.end(), "shejian"), sounds.end());
+}

@@ -72,6 +72,39 @@ TEST_F(PlayControl, APairMakesAHeartThenABabyThenThePass) {
     EXPECT_FALSE(FguiManager::Instance().WndIsShowing("GameUI"));
 }
 
+// In a two-pair level the second pair may meet while the first pair's baby is
+// shown: the pass check then comes while the second heart still flies, and
+// must wait for it, so the second baby is shown and recorded too.
+TEST_F(PlayControl, TheSecondPairsBabyIsRecordedWhenThePassCheckComesWhileItsHeartFlies) {
+    Start();
+    LocalData::Instance().SetLevel(10);  // two pairs
+    GameControl& gc = GameControl::Instance();
+    gc.LevelStart();
+    ASSERT_EQ(LevelManager::Instance().GetLevelTargetCount(), 2);
+    auto meet = [&](const char* a, const char* b) {
+        gc.AddMatchNum();
+        gc.CreateBaby(a, b, {0.5f, -3, 0});
+        gc.AddMatchNum();
+        gc.CreateBaby(b, a, {1.5f, -3, 0});
+    };
+    meet("1", "2");  // baby 13; its chain ends with a pass check at about 5.05 s
+    Seconds(4.75);
+    ASSERT_EQ(gc.pendingDelayCalls(), 0u);  // the check is on its way
+    meet("3", "4");                         // baby 11; its heart lands at about 6.75 s
+    Seconds(0.6);
+    EXPECT_FALSE(gc.levelPassed());
+    EXPECT_TRUE(FguiManager::Instance().WndIsShowing("GameUI"));
+    Seconds(1.6);
+    const std::string record = LocalData::Instance().BabyList();
+    EXPECT_NE(record.find("\"13\""), std::string::npos) << record;
+    EXPECT_NE(record.find("\"11\""), std::string::npos) << record;
+    EXPECT_NE(engine->GetWorld().Find("GameLevel/Black_b"), nullptr);
+    Seconds(3.5);
+    EXPECT_TRUE(gc.levelPassed());
+    EXPECT_EQ(LocalData::Instance().Level(), 11);
+    EXPECT_TRUE(FguiManager::Instance().WndIsShowing("WinUI"));
+}
+
 TEST_F(PlayControl, ALevelIsPassedOncePerEntry) {
     Start();
     GameControl& gc = GameControl::Instance();

@@ -13,7 +13,10 @@ void InputState::PointerDown(Vec2 pixels, int finger) {
     }
     mFinger = finger;
     mPosition = pixels;
-    if (!mHeld) mPendingDown = true;
+    if (!mHeld) {
+        mPendingDown = true;
+        mPressPosition = pixels;
+    }
     mHeld = true;
 }
 
@@ -49,6 +52,7 @@ static InputState* Cur() {
 }
 
 Vec3 Input::mousePosition() { return Cur() ? Cur()->mousePosition() : Vec3{}; }
+Vec3 Input::pressPosition() { return Cur() ? Cur()->pressPosition() : Vec3{}; }
 bool Input::GetMouseButton(int b) { return Cur() && Cur()->GetMouseButton(b); }
 bool Input::GetMouseButtonDown(int b) { return Cur() && Cur()->GetMouseButtonDown(b); }
 bool Input::GetMouseButtonUp(int b) { return Cur() && Cur()->GetMouseButtonUp(b); }

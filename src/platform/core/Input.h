@@ -24,6 +24,9 @@ public:
 
     // ---- reading ------------------------------------------------------------
     Vec3 mousePosition() const { return {mPosition.x, mPosition.y, 0.0f}; }
+    /// Where the current (or the last) press went down: the finger may have
+    /// moved on before the frame that reports the press.
+    Vec3 pressPosition() const { return {mPressPosition.x, mPressPosition.y, 0.0f}; }
     /// Button 0: held now; went down this frame; came up this frame.
     bool GetMouseButton(int button) const { return button == 0 && mHeld; }
     bool GetMouseButtonDown(int button) const { return button == 0 && mDownThisFrame; }
@@ -39,6 +42,7 @@ public:
 
 private:
     Vec2 mPosition;
+    Vec2 mPressPosition;
     Vec2 mLastFramePosition;
     Vec2 mMotion;
     bool mHeld = false;
@@ -54,6 +58,7 @@ private:
 class Input {
 public:
     static Vec3 mousePosition();
+    static Vec3 pressPosition();
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);

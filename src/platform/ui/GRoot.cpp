@@ -232,7 +232,11 @@ void GRoot::OnUpdate() {
         const float h = static_cast<float>(mEngine.screenHeight());
         Vec3 p = in.mousePosition();
         Vec2 screen{p.x, h - p.y};  // the pointer's origin is the bottom-left
-        if (in.GetMouseButtonDown(0)) TouchBegin(screen);
+        if (in.GetMouseButtonDown(0)) {
+            // The touch begins where the finger went down, even when it has moved since.
+            const Vec3 d = in.pressPosition();
+            TouchBegin({d.x, h - d.y});
+        }
         if (in.GetMouseButton(0)) TouchMove(screen);
         if (in.GetMouseButtonUp(0)) TouchEnd(screen);
     }
