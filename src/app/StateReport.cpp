@@ -2,6 +2,7 @@
 
 #include "audio/MusicManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -29,6 +30,46 @@ double Tidy(double v) { return std::round(v * 1e6) / 1e6; }
 template <class T>
 void Collect(engine::World& world, std::vector<T*>& out) {
     for (const auto& root : world.roots()) root->GetComponentsInChildren<T>(out, false);
+}
+
+// The screen rectangle [x, y, width, height] (pixels, origin top-left) that
+// holds an object's four corners as drawn.
+nlohmann::ordered_json ScreenRect(const engine::GRoot& root, const engine::GObject& o) {
+    const engine::Vec2 corners[] = {{0, 0}, {o.width(), 0}, {o.width(), o.height()}, {0, o.height()}};
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < 4; ++i) {
+        const engine::Vec2 p = root.LocalToGlobal(o.LocalToRoot(corners[i]));
+        x0 = i == 0 ? p.x : std::min(x0, p.x);
+        y0 = i == 0 ? p.y : std::min(y0, p.y);
+        x1 = i == 0 ? p.x : std::max(x1, p.x);
+        y1 = i == 0 ? p.y : std::max(y1, p.y);
+    }
+    return {Tidy(x0), Tidy(y0), Tidy(x1 - x0), Tidy(y1 - y0)};
+}
+
+// Each window on screen and its named children two levels down, by the paths
+// tap-ui takes ("WinUI", "WinUI/AnimCom", "WinUI/AnimCom/n2"); objects not on
+// screen are left out, and of two with one path the first, as tap-ui finds it.
+nlohmann::ordered_json UiRects(const engine::GRoot& root) {
+    nlohmann::ordered_json ui = nlohmann::ordered_json::object();
+    auto add = [&](const std::string& path, const engine::GObject& o) {
+        if (!o.onStage() || ui.contains(path)) return;
+        ui[path] = ScreenRect(root, o);
+    };
+    for (const engine::Window* w : root.windows()) {
+        add(w->name, *w);
+        const engine::GComponent* pane = w->contentPane();
+        if (!pane) continue;
+        for (const auto& child : pane->children()) {
+            if (child->name.empty()) continue;
+            const std::string path = w->name + "/" + child->name;
+            add(path, *child);
+            if (const engine::GComponent* c = child->asCom())
+                for (const auto& grand : c->children())
+                    if (!grand->name.empty()) add(path + "/" + grand->name, *grand);
+        }
+    }
+    return ui;
 }
 
 float SignedAngle(float a) {
@@ -138,6 +179,11 @@ std::string BuildStateLine(engine::Engine& engine) {
     j["log"] = log;
     const std::string music = MusicManager::Instance().PlayingBGM();
     j["music"] = music.empty() ? json(nullptr) : json(music);
+
+    if (auto* root = engine.GetModule<engine::GRoot>())
+        j["ui"] = UiRects(*root);
+    else
+        j["ui"] = json::object();
     // Invalid UTF-8 in a log line must not break the line: replace it.
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/tween/GTween.h"
 #include "ui/FguiManager.h"
 #include "ui/GameWnd.h"
+#include "ui/SettingWnd.h"
 
 using namespace engine;
 
@@ -72,6 +73,7 @@ void GameControl::ResetData() {
 void GameControl::ClearAll() { DestroyChildren(mLevelParent.Get()); }
 
 void GameControl::LevelStart() {
+    SettingWnd::CloseIfOpen();
     ResetData();
     CreateBg();
     LevelManager::Instance().EnterLevel();
@@ -80,6 +82,7 @@ void GameControl::LevelStart() {
 }
 
 void GameControl::RetryStart() {
+    SettingWnd::CloseIfOpen();
     ResetData();
     CreateBg();
     LevelManager::Instance().RetryLevel();

@@ -12,6 +12,7 @@
 #include "platform/sdk/Sdk.h"
 #include "services/AppLovinSDK.h"
 #include "ui/FguiManager.h"
+#include "ui/SettingWnd.h"
 
 using namespace engine;
 
@@ -41,6 +42,7 @@ void FailWnd::ShowUI() {
     MusicManager::Instance().PlaySound("lose1");
     if (FguiManager::Instance().WndIsShowing(FGUIWndName::GuideUI))
         FguiManager::Instance().CloseWnd(FGUIWndName::GuideUI);
+    SettingWnd::CloseIfOpen();
     if (LocalData::Instance().Virabe() == 0) Sdk::Haptics().Play(HapticPattern::Failure);
     if (moneyTxt) moneyTxt->SetText(std::to_string(LocalData::Instance().Money()));
 }

@@ -17,6 +17,11 @@ void SettingWnd::OnInit() {
     BindSome();
 }
 
+void SettingWnd::CloseIfOpen() {
+    FguiManager& windows = FguiManager::Instance();
+    if (windows.WndIsShowing(FGUIWndName::SetUI)) windows.CloseWnd(FGUIWndName::SetUI);
+}
+
 void SettingWnd::BindSome() {
     animcom = AnimCom.Get();
     if (!animcom) return;

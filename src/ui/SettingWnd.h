@@ -23,6 +23,11 @@ public:
     void OnClickVoiceBtn();
     void OnClickPrivacyBtn();
 
+    /// Closes the settings window if it is on screen: a level that starts or
+    /// a result window that opens takes the screen, and a settings window
+    /// left open under them would stay dimmed and swallow every drag.
+    static void CloseIfOpen();
+
 protected:
     void OnInit() override;
     void DoShowAnimation() override;

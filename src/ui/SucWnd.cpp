@@ -12,6 +12,7 @@
 #include "platform/sdk/Sdk.h"
 #include "services/AppLovinSDK.h"
 #include "ui/FguiManager.h"
+#include "ui/SettingWnd.h"
 
 using namespace engine;
 
@@ -40,6 +41,7 @@ void SucWnd::DoShowAnimation() {
 void SucWnd::ShowUI() {
     if (FguiManager::Instance().WndIsShowing(FGUIWndName::GuideUI))
         FguiManager::Instance().CloseWnd(FGUIWndName::GuideUI);
+    SettingWnd::CloseIfOpen();
     if (LocalData::Instance().Virabe() == 0) Sdk::Haptics().Play(HapticPattern::Success);
     isClicked = false;
     if (babyList) babyList->SetNumItems(0);

@@ -1,71 +1,14 @@
 // End-to-end play through the automation interface: the real `cupid`
 // program, headless, driven by scripts; each test with a fresh save folder.
 
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-
-#include "TestEngine.h"
+#include "ScriptTest.h"
 
 namespace {
 
-using json = nlohmann::json;
+using e2e::json;
+using e2e::PlayRun;
 
-struct PlayRun {
-    int status = -1;
-    std::vector<json> states;
-    std::string out, err;
-};
-
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class Play : public ::testing::Test {
-protected:
-    PlayRun Script(const std::string& text, const std::string& extra = "") {
-        const auto script = dir.path() / ("s" + std::to_string(++mRuns) + ".txt");
-        std::ofstream(script) << text;
-        const auto out = dir.path() / "out.txt", err = dir.path() / "err.txt";
-        std::string cmd = "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + std::string(CUPID_BINARY) +
-                          "' --headless --save-dir '" + (dir.path() / "save").string() + "' " + extra + " --script '" +
-                          script.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
-        int raw = std::system(cmd.c_str());
-        PlayRun r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Slurp(out);
-        r.err = Slurp(err);
-        std::istringstream lines(r.out);
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && line[0] == '{') r.states.push_back(json::parse(line));
-        return r;
-    }
-    static bool HasWindow(const json& s, const char* name) {
-        for (const auto& w : s["windows"])
-            if (w == name) return true;
-        return false;
-    }
-    static bool Logged(const std::vector<json>& states, const std::string& fragment) {
-        for (const auto& s : states)
-            for (const auto& l : s["log"])
-                if (l.get<std::string>().find(fragment) != std::string::npos) return true;
-        return false;
-    }
-    static std::vector<std::string> All(const std::vector<json>& states, const char* field) {
-        std::vector<std::string> v;
-        for (const auto& s : states)
-            for (const auto& x : s[field]) v.push_back(x.is_string() ? x.get<std::string>() : x.dump());
-        return v;
-    }
-    testutil::TempDir dir;
-    int mRuns = 0;
-};
+class Play : public e2e::ScriptTest {};
 
 // Level 1's recorded solution: one flat shot through both lovers.
 const char* kSolveLevel1 = "drag 540 960 958 916 20\nwait 60\n";
@@ -257,7 +200,7 @@ TEST(Autoplay, PassesEveryAuthoredLevelOnEveryScreenSize) {
                           "' --headless --size " + size + " --autoplay " + std::to_string(authored) + " --save-dir '" +
                           (dir.path() / "save").string() + "' >'" + out.string() + "' 2>&1";
         int raw = std::system(cmd.c_str());
-        const std::string text = Slurp(out);
+        const std::string text = e2e::Slurp(out);
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << size << "\n" << text;
         for (int level = 1; level <= authored; ++level)
             EXPECT_NE(text.find("autoplay: level " + std::to_string(level) + " passed"), std::string::npos)

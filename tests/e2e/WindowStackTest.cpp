@@ -1,0 +1,86 @@
+// The window stack through the automation interface: a settings window never
+// outlives the level it was opened in, windows ignore taps while they arrive,
+// and a quick second tap never lands on what the first one uncovered.
+
+#include "ScriptTest.h"
+
+namespace {
+
+using e2e::json;
+using e2e::PlayRun;
+
+class WindowStack : public e2e::ScriptTest {
+protected:
+    /// "tap X Y" at the centre of a rectangle of the `ui` map.
+    static std::string TapAt(const json& state, const char* path) {
+        const json& r = state["ui"][path];
+        const int x = static_cast<int>(r[0].get<double>() + r[2].get<double>() / 2);
+        const int y = static_cast<int>(r[1].get<double>() + r[3].get<double>() / 2);
+        return "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    }
+};
+
+const char* kStartLevel = "wait 40\ntap-ui MainUI/bg\nwait 60\n";
+const char* kSolveLevel1 = "drag 300 1300 860 1230 24\n";
+
+}  // namespace
+
+// Settings opened from the HUD during the kiss: the success window closes
+// it, so Next leads to a level that takes aiming drags again.
+TEST_F(WindowStack, TheResultWindowClosesTheSettingsWindow) {
+    // The menu opens the settings window first, so it keeps the HUD's layer.
+    PlayRun r = Script(std::string("wait 40\ntap-ui MainUI/n0\nwait 30\ntap-ui SetUI/AnimCom/n4\nwait 30\n") +
+                       "tap-ui MainUI/bg\nwait 60\n" + kSolveLevel1 + "wait 5\ntap-ui GameUI/n37\nwait 30\nstate\n" +
+                       "wait 600\nstate\ntap-ui WinUI/AnimCom/n2\nwait 150\n" +
+                       // the interstitial that follows, closed as a player would
+                       "tap-ui AdUI/closeBtn\nwait 60\nstate\n" +
+                       "down 300 1300\nwait 3\nmove 600 1000\nwait 3\nstate\nup\nwait 2\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 5u);
+    EXPECT_TRUE(HasWindow(r.states[0], "SetUI"));  // open over the HUD while the pair kisses
+    EXPECT_TRUE(HasWindow(r.states[1], "WinUI"));
+    EXPECT_FALSE(HasWindow(r.states[1], "SetUI"));
+    EXPECT_EQ(r.states[2]["level"]["number"], 2);
+    EXPECT_EQ(r.states[2]["windows"], json::parse(R"(["TouchUI","GameUI","TipsUI"])"));
+    EXPECT_GT(r.states[3]["dots"].get<int>(), 0);  // the drag aims
+    EXPECT_EQ(r.states[4]["arrows"].size(), 1u);
+}
+
+TEST_F(WindowStack, ASettingsWindowIgnoresTapsWhileItPopsIn) {
+    PlayRun probe = Script("wait 40\ntap-ui MainUI/n0\nwait 30\nstate\n");
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    const std::string close = TapAt(probe.states[0], "SetUI/AnimCom/n4");
+    PlayRun r = Script("wait 40\ntap-ui MainUI/n0\nwait 4\n" + close + "wait 30\nstate\n" + close + "wait 30\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(HasWindow(r.states[0], "SetUI"));  // the early tap did nothing
+    EXPECT_FALSE(HasWindow(r.states[1], "SetUI"));
+}
+
+// A double tap on Home goes home once: the second tap lands on the menu
+// while it arrives under the transition and does not start the level.
+TEST_F(WindowStack, ADoubleTapOnHomeStaysOnTheMenu) {
+    PlayRun probe = Script(std::string(kStartLevel) + "tap-ui GameUI/n37\nwait 30\nstate\n");
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    const std::string home = TapAt(probe.states[0], "SetUI/AnimCom/n3");
+    PlayRun r = Script(std::string(kStartLevel) + "tap-ui GameUI/n37\nwait 30\nstate\n" + home + "wait 6\n" + home +
+                       "wait 90\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 2u);
+    EXPECT_EQ(r.states[1]["windows"], json::parse(R"(["TouchUI","MainUI","TipsUI"])"));
+    EXPECT_EQ(All({r.states[1]}, "sounds"), std::vector<std::string>{"Button"});  // one press, no start
+}
+
+// A double tap on "Tap to play" starts the level once and shoots nothing.
+TEST_F(WindowStack, ADoubleTapOnTapToPlayShootsNothing) {
+    PlayRun probe = Script("wait 40\nstate\n");
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    const std::string play = TapAt(probe.states[0], "MainUI/n4");
+    PlayRun r = Script("wait 40\nstate\n" + play + "wait 6\n" + play + "wait 60\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 2u);
+    const json& s = r.states[1];
+    EXPECT_TRUE(HasWindow(s, "GameUI"));
+    // One press and no bow drawn nor arrow shot ("lagong", "shejian").
+    EXPECT_EQ(All({s}, "sounds"), std::vector<std::string>{"Button"});
+    EXPECT_TRUE(s["arrows"].empty());
+}
