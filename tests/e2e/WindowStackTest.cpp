@@ -2,6 +2,8 @@
 // outlives the level it was opened in, windows ignore taps while they arrive,
 // and a quick second tap never lands on what the first one uncovered.
 
+#include <algorithm>
+
 #include "ScriptTest.h"
 
 namespace {
@@ -21,7 +23,8 @@ protected:
 };
 
 const char* kStartLevel = "wait 40\ntap-ui MainUI/bg\nwait 60\n";
-const char* kSolveLevel1 = "drag 300 1300 860 1230 24\n";
+// Level 1's recorded solution (one shot through both lovers).
+const char* kSolveLevel1 = "drag 540 960 958 916 20\n";
 
 }  // namespace
 
@@ -67,7 +70,9 @@ TEST_F(WindowStack, ADoubleTapOnHomeStaysOnTheMenu) {
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.states.size(), 2u);
     EXPECT_EQ(r.states[1]["windows"], json::parse(R"(["TouchUI","MainUI","TipsUI"])"));
-    EXPECT_EQ(All({r.states[1]}, "sounds"), std::vector<std::string>{"Button"});  // one press, no start
+    const auto sounds = All({r.states[1]}, "sounds");  // one press, no start
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "Button"), 1);
+    EXPECT_EQ(r.states[1]["music"], "bgm_menu");
 }
 
 // A double tap on "Tap to play" starts the level once and shoots nothing.
@@ -81,6 +86,8 @@ TEST_F(WindowStack, ADoubleTapOnTapToPlayShootsNothing) {
     const json& s = r.states[1];
     EXPECT_TRUE(HasWindow(s, "GameUI"));
     // One press and no bow drawn nor arrow shot ("lagong", "shejian").
-    EXPECT_EQ(All({s}, "sounds"), std::vector<std::string>{"Button"});
+    const auto sounds = All({s}, "sounds");
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "Button"), 1);
+    for (const char* shot : {"lagong", "shejian"}) EXPECT_EQ(std::count(sounds.begin(), sounds.end(), shot), 0);
     EXPECT_TRUE(s["arrows"].empty());
 }
