@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "data/LocalData.h"
 #include "flow/GameBoot.h"
 #include "flow/GameComponents.h"
+#include "platform/Finger.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"
@@ -58,6 +60,10 @@ struct Game {
         BootOptions boot;
         boot.openAudio = false;
         engine = BootGame(c, boot);
+        finger.emplace(*engine, [this] {
+            engine->Frame();
+            return true;
+        });
         LocalData::Instance().SetLevel(level);
         engine->Scenes().LoadSceneNow("Loading");
     }
@@ -76,15 +82,10 @@ struct Game {
         return n;
     }
     void TapMenuAndSettle() {
-        GRoot& root = GRoot::Of(*engine);
-        Vec2 c = root.ScreenCentre(*root.FindOnScreen("MainUI/bg"));
-        auto& in = engine->GetInput();
-        const float h = static_cast<float>(engine->screenHeight());
-        in.PointerDown({c.x, h - c.y});
-        engine->Frame();
-        in.PointerUp();
-        for (int i = 0; i < 90; ++i) engine->Frame();
+        finger->TapUi("MainUI/bg");
+        for (int i = 0; i < 89; ++i) engine->Frame();
     }
+    std::optional<Finger> finger;
 };
 
 // A bare Box2D world holding the same bodies and shapes as the game's level.
@@ -126,8 +127,7 @@ struct BareWorld {
 
 void AimFrame(Game& g, int i) {
     // The finger held down and moving a little every frame, as while aiming.
-    const float h = static_cast<float>(g.engine->screenHeight());
-    g.engine->GetInput().PointerMove({500.0f + static_cast<float>(i % 40) * 4.0f, h - 1250.0f});
+    g.finger->Move({500.0f + static_cast<float>(i % 40) * 4.0f, 1250.0f});
     g.engine->Frame();
 }
 
@@ -135,8 +135,7 @@ void BM_FrameWhileAiming_Level5(benchmark::State& state) {
     Game g(5);
     g.ToMenu();
     g.TapMenuAndSettle();
-    const float h = static_cast<float>(g.engine->screenHeight());
-    g.engine->GetInput().PointerDown({300.0f, h - 1300.0f});
+    g.finger->Down({300.0f, 1300.0f});
     for (int i = 0; i < 120; ++i) AimFrame(g, i);  // warm up the pools
     int i = 0;
     long long allocs = 0, frames = 0;
@@ -178,15 +177,7 @@ void BM_AutoplaySpeed(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         const double game0 = g.engine->GetTime().timeAsDouble();
         g.TapMenuAndSettle();
-        const float h = static_cast<float>(g.engine->screenHeight());
-        auto& in = g.engine->GetInput();
-        in.PointerDown({300.0f, h - 1300.0f});
-        g.engine->Frame();
-        for (int k = 1; k <= 24; ++k) {
-            in.PointerMove({300.0f + 560.0f * k / 24.0f, h - (1300.0f - 70.0f * k / 24.0f)});
-            g.engine->Frame();
-        }
-        in.PointerUp();
+        g.finger->Drag({300.0f, 1300.0f}, {860.0f, 1230.0f}, 24);
         int n = 0;
         while (!g.OnScreen("WinUI/AnimCom/n2") && n++ < 1200) g.engine->Frame();
         const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

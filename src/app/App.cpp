@@ -1,7 +1,5 @@
 #include "app/App.h"
 
-#include <SDL.h>
-
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -15,6 +13,8 @@
 #include "flow/GameBoot.h"
 #include "flow/GameSceneEntry.h"
 #include "flow/GamesManager.h"
+#include "platform/Finger.h"
+#include "platform/Platform.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SafeFile.h"
@@ -28,98 +28,6 @@
 namespace app {
 
 namespace {
-
-/// The window of an on-screen run (SDL video is started only for it).
-class Window {
-public:
-    ~Window() {
-        if (mRenderer) SDL_DestroyRenderer(mRenderer);
-        if (mWindow) SDL_DestroyWindow(mWindow);
-        if (mVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    /// Opens the window; false with `error` when this machine has no display.
-    bool Open(int width, int height, std::string& error) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = std::string("no display available (") + SDL_GetError() + ")";
-            return false;
-        }
-        mVideo = true;
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (!driver || std::string(driver) == "dummy" || std::string(driver) == "offscreen") {
-            error = std::string("no display available (video driver \"") + (driver ? driver : "none") + "\")";
-            return false;
-        }
-        mWindow = SDL_CreateWindow("Cupid", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!mWindow) {
-            error = std::string("cannot open a window (") + SDL_GetError() + ")";
-            return false;
-        }
-        mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
-        if (!mRenderer) {
-            error = std::string("cannot create a renderer (") + SDL_GetError() + ")";
-            return false;
-        }
-        return true;
-    }
-    /// Output size in pixels (HiDPI aware).
-    void OutputSize(int& w, int& h) const { SDL_GetRendererOutputSize(mRenderer, &w, &h); }
-    /// Feeds SDL's events to the engine; false once the player closes the window.
-    bool Pump(engine::Engine& engine) {
-        SDL_Event ev;
-        int w = 0, h = 0;
-        OutputSize(w, h);
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(mWindow, &ww, &wh);
-        const float sx = ww > 0 ? static_cast<float>(w) / static_cast<float>(ww) : 1.0f;
-        const float sy = wh > 0 ? static_cast<float>(h) / static_cast<float>(wh) : 1.0f;
-        auto& input = engine.GetInput();
-        while (SDL_PollEvent(&ev)) {
-            switch (ev.type) {
-                case SDL_QUIT:
-                    return false;
-                case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                        OutputSize(w, h);
-                        engine.SetScreenSize(w, h);
-                    }
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-                        input.PointerDown({ev.button.x * sx, static_cast<float>(h) - ev.button.y * sy});
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (ev.motion.which != SDL_TOUCH_MOUSEID)
-                        input.PointerMove({ev.motion.x * sx, static_cast<float>(h) - ev.motion.y * sy});
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) input.PointerUp();
-                    break;
-                case SDL_FINGERDOWN:
-                    input.PointerDown({ev.tfinger.x * w, (1.0f - ev.tfinger.y) * h},
-                                      static_cast<int>(ev.tfinger.fingerId));
-                    break;
-                case SDL_FINGERMOTION:
-                    input.PointerMove({ev.tfinger.x * w, (1.0f - ev.tfinger.y) * h},
-                                      static_cast<int>(ev.tfinger.fingerId));
-                    break;
-                case SDL_FINGERUP:
-                    input.PointerUp(static_cast<int>(ev.tfinger.fingerId));
-                    break;
-                default:
-                    break;
-            }
-        }
-        return true;
-    }
-    void* renderer() const { return mRenderer; }
-
-private:
-    bool mVideo = false;
-    SDL_Window* mWindow = nullptr;
-    SDL_Renderer* mRenderer = nullptr;
-};
 
 bool ReadScript(const std::string& source, std::string& text, std::string& error) {
     const std::size_t limit = engine::LimitsOf(engine::FileKind::Script).maxBytes;
@@ -215,10 +123,8 @@ void DefineCommands(ScriptRunner& runner, Session& session, std::ostream& out) {
             return CommandResult::Ok();
         });
     // The finger: script coordinates are screen pixels with the origin at the top-left.
-    auto pixels = [&session](double x, double y) {
-        const float h = static_cast<float>(session.engine().screenHeight());
-        return engine::Vec2{static_cast<float>(x), h - static_cast<float>(y)};
-    };
+    auto finger = std::make_shared<engine::Finger>(session.engine(), [&session] { return session.Step(); });
+    auto done = [](bool running) { return running ? CommandResult::Ok() : CommandResult::Stop(); };
     auto numbers = [](std::size_t n, const char* usage) {
         return [n, usage](const ScriptCommand& c) {
             if (c.args.size() != n) return std::string("expected \"") + usage + "\"";
@@ -232,29 +138,23 @@ void DefineCommands(ScriptRunner& runner, Session& session, std::ostream& out) {
     auto arg = [](const ScriptCommand& c, std::size_t i) {
         double v = 0;
         ScriptRunner::ToFloat(c.args[i], v);
-        return v;
+        return static_cast<float>(v);
     };
-    runner.Define("down", numbers(2, "down X Y"), [&session, pixels, arg](const ScriptCommand& c) {
-        session.engine().GetInput().PointerDown(pixels(arg(c, 0), arg(c, 1)));
+    auto at = [arg](const ScriptCommand& c, std::size_t i) { return engine::Vec2{arg(c, i), arg(c, i + 1)}; };
+    runner.Define("down", numbers(2, "down X Y"), [finger, at](const ScriptCommand& c) {
+        finger->Down(at(c, 0));
         return CommandResult::Ok();
     });
-    runner.Define("move", numbers(2, "move X Y"), [&session, pixels, arg](const ScriptCommand& c) {
-        session.engine().GetInput().PointerMove(pixels(arg(c, 0), arg(c, 1)));
+    runner.Define("move", numbers(2, "move X Y"), [finger, at](const ScriptCommand& c) {
+        finger->Move(at(c, 0));
         return CommandResult::Ok();
     });
-    runner.Define("up", numbers(0, "up"), [&session](const ScriptCommand&) {
-        session.engine().GetInput().PointerUp();
+    runner.Define("up", numbers(0, "up"), [finger](const ScriptCommand&) {
+        finger->Up();
         return CommandResult::Ok();
     });
-    auto tapAt = [&session, pixels](double x, double y) {
-        session.engine().GetInput().PointerDown(pixels(x, y));
-        if (!session.Step()) return CommandResult::Stop();
-        session.engine().GetInput().PointerUp();
-        if (!session.Step()) return CommandResult::Stop();
-        return CommandResult::Ok();
-    };
     runner.Define("tap", numbers(2, "tap X Y"),
-                  [tapAt, arg](const ScriptCommand& c) { return tapAt(arg(c, 0), arg(c, 1)); });
+                  [finger, at, done](const ScriptCommand& c) { return done(finger->Tap(at(c, 0))); });
     runner.Define(
         "drag",
         [](const ScriptCommand& c) {
@@ -268,30 +168,17 @@ void DefineCommands(ScriptRunner& runner, Session& session, std::ostream& out) {
                 return std::string("N in \"drag X1 Y1 X2 Y2 N\" must be a whole number of frames, 1 or more");
             return std::string();
         },
-        [&session, pixels, arg](const ScriptCommand& c) {
-            const double x1 = arg(c, 0), y1 = arg(c, 1), x2 = arg(c, 2), y2 = arg(c, 3);
+        [finger, at, done](const ScriptCommand& c) {
             long long n = 1;
             ScriptRunner::ToInt(c.args[4], n);
-            auto& input = session.engine().GetInput();
-            input.PointerDown(pixels(x1, y1));
-            if (!session.Step()) return CommandResult::Stop();
-            for (long long i = 1; i <= n; ++i) {
-                const double t = static_cast<double>(i) / static_cast<double>(n);
-                input.PointerMove(pixels(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t));
-                if (!session.Step()) return CommandResult::Stop();
-            }
-            input.PointerUp();
-            if (!session.Step()) return CommandResult::Stop();
-            return CommandResult::Ok();
+            return done(finger->Drag(at(c, 0), at(c, 2), n));
         });
     runner.Define(
         "tap-ui", [](const ScriptCommand& c) { return ScriptRunner::ExpectArgs(c, 1, "tap-ui PATH"); },
-        [&session, tapAt](const ScriptCommand& c) {
-            engine::GRoot& root = engine::GRoot::Of(session.engine());
-            engine::GObject* target = root.FindOnScreen(c.args[0]);
-            if (!target) return CommandResult::Error("\"" + c.args[0] + "\" is not on screen");
-            engine::Vec2 centre = root.ScreenCentre(*target);
-            return tapAt(centre.x, centre.y);
+        [&session, finger, done](const ScriptCommand& c) {
+            std::optional<engine::Vec2> centre = engine::Finger::UiCentre(session.engine(), c.args[0]);
+            if (!centre) return CommandResult::Error("\"" + c.args[0] + "\" is not on screen");
+            return done(finger->Tap(*centre));
         });
     runner.Define(
         "host-call", [](const ScriptCommand& c) { return ScriptRunner::ExpectArgs(c, 1, "host-call NAME"); },
@@ -333,10 +220,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 2;
     }
 
-    std::unique_ptr<Window> window;
+    std::unique_ptr<engine::Platform> window;
     if (!o.headless) {
-        window = std::make_unique<Window>();
-        if (!window->Open(o.width ? o.width : 540, o.height ? o.height : 960, error)) {
+        window = engine::Platform::OpenWindow({o.width ? o.width : 540, o.height ? o.height : 960, "Cupid"}, error);
+        if (!window) {
             err << "cupid: " << error << ".\n"
                 << "cupid: this machine has no screen to open the game window on; run with --headless "
                    "to play it without one.\n";
@@ -350,11 +237,12 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     config.fixedClock = o.headless || !o.script.empty();
     config.screenWidth = o.width ? o.width : 1080;
     config.screenHeight = o.height ? o.height : 1920;
-    if (window) window->OutputSize(config.screenWidth, config.screenHeight);
+    if (window) {
+        config.screenWidth = window->screenWidth();
+        config.screenHeight = window->screenHeight();
+    }
 
-    engine::BootOptions boot;
-    if (window) boot.windowRenderer = window->renderer();
-    Session session(o, BootGame(config, boot), err);
+    Session session(o, BootGame(config, window ? window->bootOptions() : engine::BootOptions{}), err);
     engine::Engine& eng = session.engine();
     GamesManager::Instance().isShowFps = o.fps;
     // The run starts in the loading scene, which goes on to the game scene.
@@ -392,20 +280,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 0;
     }
 
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    while (window->Pump(session.engine())) {
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = static_cast<double>(now - last) / freq;
-        last = now;
-        if (!session.Step(dt)) break;  // the render module draws and presents at the frame's end
-        int fps = session.engine().GetTime().targetFrameRate();
-        if (fps > 0) {
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
-            double wait = 1.0 / fps - spent;
-            if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
-        }
-    }
+    window->Run(session.engine(), [&session](double dt) { return session.Step(dt); });
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "data/Level_Config.h"
 #include "data/LocalData.h"
 #include "flow/LevelManager.h"
+#include "platform/Finger.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/render/RenderModule.h"
@@ -23,7 +24,7 @@ constexpr float kRefW = 1080.0f, kRefH = 1920.0f;
 
 class Player {
 public:
-    Player(engine::Engine& e, const std::function<bool()>& step) : mEngine(e), mStep(step) {}
+    Player(engine::Engine& e, const std::function<bool()>& step) : mEngine(e), mStep(step), mFinger(e, step) {}
 
     bool Frames(int n) {
         for (int i = 0; i < n; ++i)
@@ -41,34 +42,15 @@ public:
     bool Drag(float x1, float y1, float x2, float y2, int frames) {
         const ScreenDrag d = ReferenceDragToScreen(x1, y1, x2, y2, mEngine.screenWidth(), mEngine.screenHeight(),
                                                    engine::GRoot::Of(mEngine).contentScaleFactor());
-        auto& in = mEngine.GetInput();
-        in.PointerDown({d.fromX, d.fromY});
-        if (!Frames(1)) return false;
-        frames = std::max(frames, 1);
-        for (int i = 1; i <= frames; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(frames);
-            in.PointerMove({d.fromX + (d.toX - d.fromX) * t, d.fromY + (d.toY - d.fromY) * t});
-            if (!Frames(1)) return false;
-        }
-        in.PointerUp();
-        return Frames(1);
+        return mFinger.Drag({d.fromX, d.fromY}, {d.toX, d.toY}, frames);
     }
     bool OnScreen(const char* path) const { return engine::GRoot::Of(mEngine).FindOnScreen(path) != nullptr; }
-    bool TapUi(const char* path) {
-        engine::GRoot& root = engine::GRoot::Of(mEngine);
-        engine::GObject* o = root.FindOnScreen(path);
-        if (!o) return false;
-        engine::Vec2 c = root.ScreenCentre(*o);
-        const float h = static_cast<float>(mEngine.screenHeight());
-        mEngine.GetInput().PointerDown({c.x, h - c.y});
-        if (!Frames(1)) return false;
-        mEngine.GetInput().PointerUp();
-        return Frames(1);
-    }
+    bool TapUi(const char* path) { return OnScreen(path) && mFinger.TapUi(path); }
 
 private:
     engine::Engine& mEngine;
     const std::function<bool()>& mStep;
+    engine::Finger mFinger;
 };
 
 }  // namespace
@@ -78,9 +60,9 @@ ScreenDrag ReferenceDragToScreen(float x1, float y1, float x2, float y2, int wid
     const float scale = uiScale > 0.0f ? uiScale : 1.0f;
     ScreenDrag d;
     d.fromX = x1 * sw / kRefW;
-    d.fromY = sh - y1 * sh / kRefH;  // the pointer's origin is the bottom-left
+    d.fromY = y1 * sh / kRefH;
     d.toX = d.fromX + (x2 - x1) * scale;
-    d.toY = d.fromY - (y2 - y1) * scale;
+    d.toY = d.fromY + (y2 - y1) * scale;
     return d;
 }
 

@@ -23,7 +23,7 @@ struct AutoplayOptions {
 /// on a screen of `width` x `height` pixels whose UI scale is `uiScale`: the
 /// press keeps its place relative to the screen and the drag vector is scaled
 /// by the UI scale, since aiming divides it by that scale. Both points are
-/// pointer pixels with the origin at the bottom-left.
+/// screen pixels with the origin at the top-left.
 struct ScreenDrag {
     float fromX = 0, fromY = 0, toX = 0, toY = 0;
 };

@@ -10,6 +10,7 @@
 #include "flow/GameBoot.h"
 #include "flow/GameControl.h"
 #include "flow/LevelManager.h"
+#include "platform/Finger.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -123,14 +124,10 @@ private:
     }
 
     void TapUi(const char* path) {
-        engine::GRoot& root = engine::GRoot::Of(mEngine);
-        engine::GObject* o = root.FindOnScreen(path);
-        if (!o) return;
-        const engine::Vec2 c = root.ScreenCentre(*o);
-        mEngine.GetInput().PointerDown({c.x, static_cast<float>(mEngine.screenHeight()) - c.y});
-        mEngine.Frame();
-        mEngine.GetInput().PointerUp();
-        mEngine.Frame();
+        engine::Finger(mEngine, [this] {
+            mEngine.Frame();
+            return true;
+        }).TapUi(path);
     }
 
     bool Boot() {
@@ -168,17 +165,10 @@ private:
         const app::ScreenDrag s = app::ReferenceDragToScreen(
             static_cast<float>(d.x1), static_cast<float>(d.y1), static_cast<float>(d.x2), static_cast<float>(d.y2),
             mEngine.screenWidth(), mEngine.screenHeight(), engine::GRoot::Of(mEngine).contentScaleFactor());
-        auto& in = mEngine.GetInput();
-        in.PointerDown({s.fromX, s.fromY});
-        Frame();
-        const int frames = std::max(d.frames, 1);
-        for (int i = 1; i <= frames; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(frames);
-            in.PointerMove({s.fromX + (s.toX - s.fromX) * t, s.fromY + (s.toY - s.fromY) * t});
+        engine::Finger(mEngine, [this] {
             Frame();
-        }
-        in.PointerUp();
-        Frame();
+            return true;
+        }).Drag({s.fromX, s.fromY}, {s.toX, s.toY}, d.frames);
         return Done();
     }
 

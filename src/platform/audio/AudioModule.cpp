@@ -101,6 +101,14 @@ AudioModule& InstallAudio(Engine& engine, bool openDevice) {
     return engine.Install(std::make_unique<AudioModule>(engine, openDevice));
 }
 
+void AudioModule::SetDevicePaused(bool paused) {
+    if (!mDeviceOpen) return;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
+}
+
 double AudioModule::Now() const { return mEngine.GetTime().timeAsDouble(); }
 
 // ---- clips ----------------------------------------------------------------------

@@ -51,6 +51,9 @@ public:
 
     /// Whether a sound device is open (false: silent).
     bool deviceOpen() const { return mDeviceOpen; }
+    /// Holds every sounding channel while the app is in the background (the
+    /// game clock stands still then too) and lets them go on afterwards.
+    void SetDevicePaused(bool paused);
 
     /// The clip at `path` (see AudioClip::Load).
     std::shared_ptr<const AudioClip> LoadClip(std::string_view path);

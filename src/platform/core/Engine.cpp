@@ -41,8 +41,7 @@ Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
     RegisterPlatformComponents();
     mLog.SetEcho(mConfig.echoLog);
     mTime.SetFixedClock(mConfig.fixedClock);
-    mScreenWidth = mConfig.screenWidth;
-    mScreenHeight = mConfig.screenHeight;
+    SetScreenSize(mConfig.screenWidth, mConfig.screenHeight);
     if (mConfig.saveDir.empty()) mConfig.saveDir = DefaultSaveDir();
     mSettings = std::make_unique<SettingsStore>(mConfig.saveDir);
     mTweens = std::make_unique<TweenManager>();
@@ -77,6 +76,7 @@ Engine::~Engine() {
 void Engine::SetScreenSize(int width, int height) {
     mScreenWidth = width > 0 ? width : 1;
     mScreenHeight = height > 0 ? height : 1;
+    mInput.SetScreenHeight(static_cast<float>(mScreenHeight));
 }
 
 void Engine::Frame(double realDelta) {

@@ -229,13 +229,10 @@ void GRoot::OnUpdate() {
     Refit();
     if (followPointer) {
         const InputState& in = mEngine.GetInput();
-        const float h = static_cast<float>(mEngine.screenHeight());
-        Vec3 p = in.mousePosition();
-        Vec2 screen{p.x, h - p.y};  // the pointer's origin is the bottom-left
+        const Vec2 screen = in.screenPosition();
         if (in.GetMouseButtonDown(0)) {
             // The touch begins where the finger went down, even when it has moved since.
-            const Vec3 d = in.pressPosition();
-            TouchBegin({d.x, h - d.y});
+            TouchBegin(in.PointerToScreen({in.pressPosition().x, in.pressPosition().y}));
         }
         if (in.GetMouseButton(0)) TouchMove(screen);
         if (in.GetMouseButtonUp(0)) TouchEnd(screen);
