@@ -188,11 +188,14 @@ PROPS = {
 }
 
 
-def background(name, sky, clouds, tint):
+def background(name, sky, clouds, tint, sky_height=20.5):
+    # The sky art is 11.5 units wide (the camera always shows 9.84) and as tall
+    # as the tallest screen needs: 26 units covers 4:3 tablets (13.1 shown) to
+    # 21:9 phones (23.0 shown) with room to spare, its centre at the level's 0.
     return {
         "name": name, "transform": {"position": [0, 0, 5]},
         "children": [
-            {"name": "Sky", "components": [{"type": "MeshRenderer", "texture": sky, "size": [11.5, 20.5],
+            {"name": "Sky", "components": [{"type": "MeshRenderer", "texture": sky, "size": [11.5, sky_height],
                                              "opaque": True, "sortingOrder": -100}]},
             {"name": "Clouds", "transform": {"position": [0, 5.2, 0]},
              "components": [{"type": "MeshRenderer", "texture": clouds, "size": [11.5, 5.1], "tiling": [1, 1],
@@ -216,7 +219,7 @@ def main():
         write(b, baby(b))
     for n, doc in PROPS.items():
         write(n, doc)
-    write("bg3", background("bg3", "Sprites/bg/bg3_sky.svg", "Sprites/bg/bg3_clouds.svg", [1, 1, 1, 0.95]))
+    write("bg3", background("bg3", "Sprites/bg/bg3_sky.svg", "Sprites/bg/bg3_clouds.svg", [1, 1, 1, 0.95], 26.0))
     write("bg2", background("bg2", "Sprites/bg/bg2_sky.svg", "Sprites/bg/bg2_clouds.svg", [1, 1, 1, 0.9]))
 
 
