@@ -98,15 +98,25 @@ std::string BuildStateLine(engine::Engine& engine) {
     saved["ArrowState"] = data.ArrowState();
     saved["ActiveBgm"] = data.ActiveBgm();
     saved["BabyList"] = data.BabyList();
-    j["saved"] = saved;
 
     LevelManager& levels = LevelManager::Instance();
     GameControl& control = GameControl::Instance();
+    // The best stars of the levels of the current stage that have been passed, by level number.
+    json stars = json::object();
+    const int stage = control.GetStage();
+    for (int n = std::max(1, (stage - 1) * 10); n < stage * 10; ++n)
+        if (const int best = data.BestStars(n)) stars[std::to_string(n)] = best;
+    saved["Stars"] = stars;
+    j["saved"] = saved;
+
     json level;
     level["id"] = levels.curLevelId();
     level["number"] = levels.GetCurLevel();
     level["target"] = levels.GetLevelTargetCount();
     level["pairs"] = control.matchNum() / 2;
+    level["arrows"] = control.arrowsUsed();
+    level["par"] = levels.GetPar() > 0 ? json(levels.GetPar()) : json(nullptr);
+    level["stars"] = control.levelPassed() ? levels.lastStars() : 0;
     if (engine::Transform* w = control.StayMatchTrans())
         level["waiting"] = w->gameObject().name();
     else

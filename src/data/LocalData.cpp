@@ -34,6 +34,20 @@ std::string KeepBadCopy(const std::string& text) {
 
 }  // namespace
 
+// ---- stars ---------------------------------------------------------------------
+
+std::string LocalData::StarsKey(int level) { return "Stars" + std::to_string(level); }
+
+int LocalData::BestStars(int level) const { return std::clamp(PlayerPrefs::GetInt(StarsKey(level), 0), 0, 3); }
+
+int LocalData::RecordStars(int level, int stars) {
+    const int best = BestStars(level);
+    stars = std::clamp(stars, 0, 3);
+    if (stars <= best) return best;
+    PlayerPrefs::SetInt(StarsKey(level), stars);
+    return stars;
+}
+
 // ---- the collection record ------------------------------------------------------
 
 std::string AssetbundleResource::ToJson() const {

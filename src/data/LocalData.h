@@ -76,6 +76,16 @@ public:
     int ActiveBgm() const;  ///< [1] sound switch: 1 on, -1 off
     void SetActiveBgm(int value);
 
+    /// The most stars ever earned on level number `level` (1..3), 0 when it
+    /// has not been passed. Kept under "Stars" + the number ("Stars12"); a
+    /// saved value out of range (a damaged save) reads as the nearest of 0..3.
+    int BestStars(int level) const;
+    /// Saves `stars` for `level` when it beats the best so far; the best
+    /// never goes down. Returns the best after the call.
+    int RecordStars(int level, int stars);
+    /// The saved key of `level`'s best stars.
+    static std::string StarsKey(int level);
+
     /// The main menu's step: when the stored collection text is empty, stores
     /// a collection of one empty stage entry and logs "json字符串：" + its text.
     /// Any other stored text, readable or not, is left as it is.

@@ -68,6 +68,9 @@ void GameControl::ResetData() {
     mMatchNum = 0;
     mCreateBabyTimes = 0;
     mPassed = false;
+    mArrowsUsed = 0;
+    mLevelBabies.clear();
+    mLevelBabiesNew.clear();
 }
 
 void GameControl::ClearAll() { DestroyChildren(mLevelParent.Get()); }
@@ -187,6 +190,8 @@ void GameControl::NoBaby() {
 void GameControl::BabyStep(const std::string& babyId, Vec3 startPos) {
     ShowWhiteEye();
     if (babyId.empty()) {
+        mLevelBabies.emplace_back();
+        mLevelBabiesNew.push_back(false);
         Debug::Log("没有baby 生成");
         NoBaby();
         return;
@@ -197,11 +202,16 @@ void GameControl::BabyStep(const std::string& babyId, Vec3 startPos) {
         baby = Instantiate(std::string(LoadResUrl::Prefab) + person->PreabName, &mLevelParent->transform());
     if (!baby) {
         // The baby's template is missing: the chain goes on as for a pair without a baby.
+        mLevelBabies.emplace_back();
+        mLevelBabiesNew.push_back(false);
         NoBaby();
         return;
     }
     ShowBaby(baby, startPos);
-    if (!CheckHasBabyId(babyId)) {
+    const bool isNew = !CheckHasBabyId(babyId);
+    mLevelBabies.push_back(babyId);
+    mLevelBabiesNew.push_back(isNew);
+    if (isNew) {
         EventManager::Instace().EmitEvent(EventKey::ShowNewBabyTip, EventParam{0});
         AddBabyId(babyId);
     }

@@ -59,6 +59,16 @@ public:
     const engine::Trackable* levelTimers() const { return mLevelTimers.get(); }
     bool levelPassed() const { return mPassed; }
 
+    /// One arrow was shot in this level (the cupid calls it for every arrow it fires).
+    void CountArrow() { ++mArrowsUsed; }
+    /// Arrows shot since the level (re)started.
+    int arrowsUsed() const { return mArrowsUsed; }
+    /// One entry per pair that met in this level, in order: the baby's ID,
+    /// or empty for a pair that made no baby (the success window shows them).
+    const std::vector<std::string>& levelBabies() const { return mLevelBabies; }
+    /// Which of levelBabies() joined the collection for the first time.
+    const std::vector<bool>& levelBabiesNew() const { return mLevelBabiesNew; }
+
 private:
     friend class GameServices;  // makes and destroys the one instance
     GameControl() = default;
@@ -80,5 +90,8 @@ private:
     int mMatchNum = 0;
     int mCreateBabyTimes = 0;
     bool mPassed = false;
+    int mArrowsUsed = 0;
+    std::vector<std::string> mLevelBabies;
+    std::vector<bool> mLevelBabiesNew;
     std::unique_ptr<engine::Trackable> mLevelTimers = std::make_unique<engine::Trackable>();
 };

@@ -4,7 +4,10 @@
 
 #include "data/Constants.h"
 #include "data/LocalData.h"
+#include "data/Stars.h"
+#include "flow/GameControl.h"
 #include "flow/GameServices.h"
+#include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
@@ -41,6 +44,16 @@ void LevelManager::PlaceLevel() {
     }
     auto tmpl = engine::Resources::Load(std::string(LoadResUrl::Level) + row->Level);
     mLevelTarget = row->Target;
+    mPar = 0;
+    if (tmpl) {
+        const auto par = tmpl->extras().find("par");
+        if (par != tmpl->extras().end() && par->is_number_integer() && par->get<long long>() >= 1 &&
+            par->get<long long>() <= 99)
+            mPar = par->get<int>();
+        else if (par != tmpl->extras().end())
+            engine::Debug::Log("LevelManager: level " + row->Level +
+                               " has a \"par\" that is not a whole number 1..99; every pass gives three stars");
+    }
     if (tmpl && levelParent) engine::Instantiate(tmpl, &levelParent->transform());
 }
 
@@ -62,6 +75,11 @@ void LevelManager::LevelComp() {
 
 void LevelManager::LevelPass() {
     LevelComp();
+    LocalData& saved = LocalData::Instance();
+    mLastStars = StarsFor(GameControl::Instance().arrowsUsed(), mPar);
+    const int before = saved.BestStars(mCurLevel);
+    mLastNewBest = before > 0 && mLastStars > before;
+    saved.RecordStars(mCurLevel, mLastStars);
     LocalData& data = LocalData::Instance();
     if (data.Level() == mCurLevel && data.Level() < LocalData::kMaxLevel) data.SetLevel(data.Level() + 1);
     FguiManager::Instance().OpenWnd<SucWnd>(FGUIPkgName::EndPkg, FGUIWndName::WinUI, WndLayer::Midle);

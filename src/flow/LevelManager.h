@@ -29,6 +29,14 @@ public:
     /// Completes the level, advances the saved level, opens the success window.
     void LevelPass();
     void LevelFail();
+    /// The level's par, the fewest arrows that pass it, from its template's
+    /// "par" member; 0 when the template gives none (or a bad one).
+    int GetPar() const { return mPar; }
+    /// The stars of the last pass (1..3), and whether they beat the best of
+    /// an earlier pass of the same level (a first pass is no "new best").
+    int lastStars() const { return mLastStars; }
+    bool lastStarsNewBest() const { return mLastNewBest; }
+
     /// Changes nothing the game reads (the fail window calls it before EnterLevel).
     void ResetLevelData() {}
 
@@ -44,4 +52,7 @@ private:
     int mLevelTarget = 0;
     std::string mCurLevelId = "1";
     int mCurLevel = 1;
+    int mPar = 0;
+    int mLastStars = 0;
+    bool mLastNewBest = false;
 };

@@ -89,4 +89,5 @@ void Cupid::ShootArrow(const EventParam& param) {
         body->SetVelocity({power * dir.x * mSpeed, power * dir.y * mSpeed});
     }
     arrow->AddComponent<Arrow>();
+    GameControl::Instance().CountArrow();
 }

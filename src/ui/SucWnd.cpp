@@ -1,8 +1,12 @@
 #include "ui/SucWnd.h"
 
+#include <algorithm>
+
 #include "audio/MusicManager.h"
 #include "data/Constants.h"
 #include "data/LocalData.h"
+#include "data/Person_Config.h"
+#include "data/Stars.h"
 #include "flow/GameControl.h"
 #include "flow/LevelManager.h"
 #include "platform/core/Engine.h"
@@ -10,6 +14,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/sdk/Haptics.h"
 #include "platform/sdk/Sdk.h"
+#include "platform/ui/tween/GTween.h"
 #include "services/AppLovinSDK.h"
 #include "ui/FguiManager.h"
 #include "ui/SettingWnd.h"
@@ -28,6 +33,11 @@ void SucWnd::BindSome() {
     if (GObject* o = panel->GetChild("n2")) nextBtn = o->asButton();
     if (GObject* o = panel->GetChild("n7")) retryBtn = o->asButton();
     if (GObject* o = panel->GetChild("n6")) babyList = o->asList();
+    const char* stars[3] = {"n22", "n24", "n23"};
+    for (int i = 0; i < 3; ++i) mStars[i] = dynamic_cast<GImage*>(panel->GetChild(stars[i]));
+    mHeart = panel->GetChild("n28");
+    if (GObject* o = panel->GetChild("n34")) mCaption = o->asTextField();
+    if (GObject* o = panel->GetChild("n35")) mShots = o->asTextField();
     if (nextBtn) nextBtn->onClick.Add([this](UIEvent&) { OnClickNextBtn(); });
     if (retryBtn) retryBtn->onClick.Add([this](UIEvent&) { OnClickRetryBtn(); });
     if (babyList) babyList->itemRenderer = [this](int i, GObject& item) { RenderListItem(i, item); };
@@ -45,11 +55,106 @@ void SucWnd::ShowUI() {
     if (LocalData::Instance().Virabe() == 0) Sdk::Haptics().Play(HapticPattern::Success);
     isClicked = false;
     if (babyList) babyList->SetNumItems(0);
+    ShowStars();
+    ShowBabies();
     if (!FxJiesuan)
         if (Engine* e = Engine::Current())
             if (GameObject* fx = e->GetWorld().Find("FxCanvas/jiesuan")) FxJiesuan = fx->GetComponent<ParticleSystem>();
     if (ParticleSystem* fx = FxJiesuan.Get()) fx->Play();
     MusicManager::Instance().PlaySound(Audio::Success);
+}
+
+namespace {
+// An unearned star: a pale, see-through slot.
+constexpr Color kStarSlot{0.55f, 0.42f, 0.5f, 0.45f};
+constexpr Color kStarLit{1, 1, 1, 1};
+constexpr float kBabyItemWidth = 300.0f;
+constexpr float kBabyGap = 20.0f;
+}  // namespace
+
+void SucWnd::ShowStars() {
+    const LevelManager& levels = LevelManager::Instance();
+    const int earned = std::clamp(levels.lastStars(), 1, 3);
+    for (int i = 0; i < 3; ++i) {
+        GImage* star = mStars[i];
+        if (!star) continue;
+        GTween::Kill(star);
+        star->SetPivot(0.5f, 0.5f);
+        if (i >= earned) {
+            star->color = kStarSlot;
+            star->SetScale(0.85f, 0.85f);
+            continue;
+        }
+        star->color = kStarLit;
+        star->SetScale(0.0f, 0.0f);
+        Handle<GObject> h(star);
+        GTween::To(0.0f, 1.0f, 0.4f)
+            .SetDelay(0.3f + 0.22f * static_cast<float>(i))
+            .SetEase(EaseType::BackOut)
+            .SetTarget(star)
+            .OnUpdate([h](GTweener& t) {
+                if (h) h->SetScale(t.floatValue(), t.floatValue());
+            });
+    }
+    if (mShots) {
+        const int used = GameControl::Instance().arrowsUsed();
+        std::string line = std::to_string(used) + (used == 1 ? " arrow" : " arrows");
+        if (levels.GetPar() > 0) line += "  ·  par " + std::to_string(levels.GetPar());
+        if (levels.lastStarsNewBest()) line += "  ·  new best!";
+        mShots->SetText(line);
+    }
+}
+
+void SucWnd::ShowBabies() {
+    const GameControl& control = GameControl::Instance();
+    mBabies.clear();
+    bool anyNew = false;
+    for (std::size_t i = 0; i < control.levelBabies().size(); ++i) {
+        if (control.levelBabies()[i].empty()) continue;
+        // A baby made twice in one level is shown once.
+        if (std::find(mBabies.begin(), mBabies.end(), control.levelBabies()[i]) != mBabies.end()) continue;
+        mBabies.push_back(control.levelBabies()[i]);
+        anyNew = anyNew || control.levelBabiesNew()[i];
+    }
+    if (mBabies.size() > 3) mBabies.resize(3);  // the panel holds three side by side
+    if (babyList) {
+        babyList->SetNumItems(static_cast<int>(mBabies.size()));
+        // Centred in the panel whatever the count.
+        const float n = static_cast<float>(mBabies.size());
+        const float width = n * kBabyItemWidth + (n > 0 ? (n - 1) * kBabyGap : 0.0f);
+        if (GComponent* panel = AnimCom.Get()) babyList->SetPosition((panel->width() - width) * 0.5f, babyList->y());
+    }
+    if (mHeart) mHeart->SetVisible(mBabies.empty());
+    if (mCaption) {
+        if (mBabies.empty())
+            mCaption->SetText("No baby this time…");
+        else if (anyNew)
+            mCaption->SetText(mBabies.size() == 1 ? "A new baby joined your family!"
+                                                  : "New babies joined your family!");
+        else
+            mCaption->SetText(mBabies.size() == 1 ? "A little one says hello again!" : "The little ones say hello!");
+    }
+}
+
+void SucWnd::RenderListItem(int index, GObject& item) {
+    if (index < 0 || static_cast<std::size_t>(index) >= mBabies.size()) return;
+    const Person_ConfigData* row = Person_Config::Get(mBabies[static_cast<std::size_t>(index)]);
+    GComponent* c = item.asCom();
+    if (!row || !c) return;
+    if (auto* icon = dynamic_cast<GImage*>(c->GetChild("icon")))
+        icon->src = "Sprites/babies/" + row->PreabName + ".svg";
+    // Each baby bounces in after the stars.
+    item.SetPivot(0.5f, 0.5f);
+    item.SetScale(0.0f, 0.0f);
+    Handle<GObject> h(&item);
+    GTween::Kill(&item);
+    GTween::To(0.0f, 1.0f, 0.45f)
+        .SetDelay(0.9f + 0.15f * static_cast<float>(index))
+        .SetEase(EaseType::BackOut)
+        .SetTarget(&item)
+        .OnUpdate([h](GTweener& t) {
+            if (h) h->SetScale(t.floatValue(), t.floatValue());
+        });
 }
 
 void SucWnd::Leave(bool next) {

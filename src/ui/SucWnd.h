@@ -1,8 +1,14 @@
 #pragma once
-// The window that ends a passed level: next or retry, then an interstitial.
+// The window that ends a passed level: the stars earned against the level's
+// par, the babies the level gave (or the line that it gave none), then next
+// or retry, then an interstitial.
 
+#include <string>
+#include <vector>
 #include "platform/core/Handle.h"
+
 #include "platform/ui/GButton.h"
+#include "platform/ui/GImage.h"
 #include "platform/ui/GList.h"
 #include "platform/ui/GTextField.h"
 #include "ui/UIBase.h"
@@ -22,7 +28,8 @@ public:
     void ShowUI();
     void OnClickNextBtn();
     void OnClickRetryBtn();
-    void RenderListItem(int, engine::GObject&) {}
+    /// Shows the level's baby number `index` in a list item ("BabyItem": its picture "icon").
+    void RenderListItem(int index, engine::GObject& item);
 
 protected:
     void OnInit() override;
@@ -31,4 +38,14 @@ protected:
 private:
     void BindSome();
     void Leave(bool next);
+    /// The earned stars pop in one after another; the others stay as pale slots.
+    void ShowStars();
+    /// The babies of this level in the list, centred, and the caption under them.
+    void ShowBabies();
+
+    engine::GImage* mStars[3] = {nullptr, nullptr, nullptr};  // left, centre, right
+    engine::GObject* mHeart = nullptr;                        // the big heart, shown when no baby came
+    engine::GTextField* mCaption = nullptr;
+    engine::GTextField* mShots = nullptr;
+    std::vector<std::string> mBabies;  // the babies shown, in list order
 };

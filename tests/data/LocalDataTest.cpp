@@ -7,6 +7,7 @@
 
 #include "TestEngine.h"
 #include "data/LocalData.h"
+#include "data/Stars.h"
 #include "platform/store/SettingsStore.h"
 
 namespace {
@@ -218,4 +219,39 @@ TEST_F(LocalDataTest, RecordTellsWhatIsWrongWithABadText) {
     EXPECT_FALSE(AssetbundleResource::FromJson(R"({"stageBabyFiles":[{"babyId":[]},{"babyId":[7]}]})", &problem));
     EXPECT_NE(problem.find("stage entry 1"), std::string::npos) << problem;
     EXPECT_NE(problem.find("item 0"), std::string::npos) << problem;
+}
+
+TEST(Stars, FromArrowsUsedAgainstPar) {
+    struct Case {
+        int arrows, par, stars;
+    };
+    const Case cases[] = {
+        {1, 1, 3}, {2, 2, 3},  {1, 2, 3},  // at or under par
+        {2, 1, 2}, {3, 1, 2},              // up to par + 2
+        {4, 1, 1}, {9, 2, 1},              // beyond
+        {5, 0, 3}, {5, -1, 3},             // no par known: three
+        {0, 3, 3},                         // passed without an arrow
+    };
+    for (const Case& c : cases) EXPECT_EQ(StarsFor(c.arrows, c.par), c.stars) << c.arrows << " arrows, par " << c.par;
+}
+
+TEST_F(LocalDataTest, TheBestStarsOfEachLevelSurviveARestartAndNeverGoDown) {
+    EXPECT_EQ(Data().BestStars(4), 0);  // never passed
+    EXPECT_EQ(Data().RecordStars(4, 2), 2);
+    EXPECT_EQ(Data().RecordStars(4, 1), 2);  // a worse pass keeps the best
+    EXPECT_EQ(Data().RecordStars(7, 1), 1);  // each level under its own key
+    EXPECT_EQ(Store().GetInt(LocalData::StarsKey(4), -1), 2);
+    EXPECT_EQ(LocalData::StarsKey(12), "Stars12");
+    Frames(1);
+    Restart();
+    EXPECT_EQ(Data().BestStars(4), 2);
+    EXPECT_EQ(Data().BestStars(7), 1);
+    EXPECT_EQ(Data().RecordStars(4, 3), 3);
+    EXPECT_EQ(Data().RecordStars(4, 2), 3);
+    // A damaged value reads as the nearest sensible one and is not lowered by a pass.
+    Store().SetInt(LocalData::StarsKey(5), 9);
+    EXPECT_EQ(Data().BestStars(5), 3);
+    Store().SetInt(LocalData::StarsKey(6), -4);
+    EXPECT_EQ(Data().BestStars(6), 0);
+    EXPECT_EQ(Data().RecordStars(6, 1), 1);
 }

@@ -241,3 +241,51 @@ TEST_F(Play, APressHeldThroughThePassDoesNotShootOverTheSuccessWindow) {
     const auto sounds = All({released}, "sounds");
     EXPECT_EQ(std::find(sounds.begin(), sounds.end(), "shejian"), sounds.end());
 }
+
+TEST_F(Play, StarsCountTheArrowsAgainstParAndTheBestIsKept) {
+    // The game's own assets, with level 1 given a par of one arrow.
+    const auto assets = dir.path() / "assets";
+    const std::filesystem::path real = CUPID_ASSETS_DIR;
+    std::filesystem::create_directories(assets / "Level");
+    for (const auto& e : std::filesystem::directory_iterator(real))
+        if (e.path().filename() != "Level")
+            std::filesystem::create_directory_symlink(e.path(), assets / e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(real / "Level"))
+        if (e.path().filename() != "001.json")
+            std::filesystem::create_symlink(e.path(), assets / "Level" / e.path().filename());
+    json level1 = json::parse(Slurp(real / "Level" / "001.json"));
+    level1["par"] = 1;
+    std::ofstream(assets / "Level" / "001.json") << level1.dump();
+    std::string solve;
+    for (const auto& s : level1["solution"]) {
+        const auto& d = s["drag"];
+        solve += "drag " + d[0].dump() + " " + d[1].dump() + " " + d[2].dump() + " " + d[3].dump() + " " +
+                 std::to_string(s.value("frames", 20)) + "\nwait " + std::to_string(s.value("wait", 0)) + "\n";
+    }
+    const std::string miss = "drag 540 960 540 1300 20\nwait 40\n";  // straight down into the cupid's own ledge
+    const std::string toTheWin = "wait 420\nstate\n";
+    const std::string replay = "tap-ui WinUI/AnimCom/n7\nwait 150\ntap-ui AdUI/closeBtn\nwait 40\n";
+    const std::string extra = "--assets '" + assets.string() + "'";
+
+    // Two misses and the solving shot: three arrows, par one: two stars.
+    // Then the solving shot alone: three stars, a new best. Then four
+    // misses first: one star, and the best stays three.
+    PlayRun r = Script("wait 40\ntap-ui MainUI/bg\nwait 40\n" + miss + miss + solve + toTheWin + replay + solve +
+                           toTheWin + replay + miss + miss + miss + miss + solve + toTheWin,
+                       extra);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 3u);
+    const int expected[3][3] = {{3, 2, 2}, {1, 3, 3}, {5, 1, 3}};  // arrows, stars, saved best
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(HasWindow(r.states[i], "WinUI"));
+        EXPECT_EQ(r.states[i]["level"]["par"], 1);
+        EXPECT_EQ(r.states[i]["level"]["arrows"], expected[i][0]);
+        EXPECT_EQ(r.states[i]["level"]["stars"], expected[i][1]);
+        EXPECT_EQ(r.states[i]["saved"]["Stars"]["1"], expected[i][2]);
+    }
+    // The best survives a restart.
+    PlayRun again = Script("wait 40\nstate\n", extra);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.states.at(0)["saved"]["Stars"]["1"], 3);
+}

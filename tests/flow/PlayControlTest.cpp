@@ -19,6 +19,7 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/GRoot.h"
 #include "ui/FguiManager.h"
+#include "ui/SucWnd.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -239,4 +240,47 @@ TEST_F(PlayControl, LevelNumbersWrapOntoTheTable) {
     EXPECT_EQ(LevelManager::Instance().GetLevelTargetCount(), 0);
     LevelManager::Instance().RetryLevel();
     EXPECT_EQ(LevelManager::Instance().curLevelId(), "1");
+}
+
+TEST_F(PlayControl, TheSuccessWindowShowsTheBabyTheLevelGaveOrTheNoBabyLine) {
+    struct Case {
+        const char* man;
+        const char* woman;
+        int babies;
+        const char* icon;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"1", "2", 1, "Sprites/babies/White_b.svg", "A new baby joined your family!"},
+        {"1", "2", 1, "Sprites/babies/White_b.svg", "A little one says hello again!"},  // already collected
+        {"5", "6", 0, nullptr, "No baby this time…"},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        LocalData::Instance().SetLevel(1);
+        GameControl& gc = GameControl::Instance();
+        gc.LevelStart();
+        for (int i = 0; i < 2; ++i) {
+            gc.AddMatchNum();
+            gc.CreateBaby(c.man, c.woman, {0, -3, 0});
+        }
+        Seconds(6.0);
+        auto* win = dynamic_cast<SucWnd*>(FguiManager::Instance().GetWndByResName("WinUI"));
+        ASSERT_TRUE(win && FguiManager::Instance().WndIsShowing("WinUI"));
+        ASSERT_NE(win->babyList, nullptr);
+        ASSERT_EQ(win->babyList->numItems(), c.babies);
+        GComponent* panel = win->babyList->parent();
+        if (c.icon) {
+            auto* icon = dynamic_cast<GImage*>(win->babyList->GetChildAt(0)->asCom()->GetChild("icon"));
+            ASSERT_NE(icon, nullptr);
+            EXPECT_EQ(icon->src, c.icon);
+            // Centred in the panel.
+            EXPECT_NEAR(win->babyList->x() + win->babyList->GetChildAt(0)->width() / 2, panel->width() / 2, 1.0f);
+        }
+        EXPECT_EQ(panel->GetChild("n28")->visible(), c.babies == 0);  // the big heart stands in for no baby
+        EXPECT_EQ(panel->GetChild("n34")->asTextField()->text(), c.caption);
+        win->OnClickRetryBtn();
+        Seconds(0.5);
+    }
 }
