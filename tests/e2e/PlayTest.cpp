@@ -253,7 +253,7 @@ TEST_F(Play, StarsCountTheArrowsAgainstParAndTheBestIsKept) {
     for (const auto& e : std::filesystem::directory_iterator(real / "Level"))
         if (e.path().filename() != "001.json")
             std::filesystem::create_symlink(e.path(), assets / "Level" / e.path().filename());
-    json level1 = json::parse(Slurp(real / "Level" / "001.json"));
+    json level1 = json::parse(e2e::Slurp(real / "Level" / "001.json"));
     level1["par"] = 1;
     std::ofstream(assets / "Level" / "001.json") << level1.dump();
     std::string solve;
