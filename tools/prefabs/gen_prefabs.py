@@ -140,6 +140,13 @@ PROPS = {
                        {"type": "MeshRenderer", "texture": "Sprites/props/floor.svg", "size": [4, 1.1],
                         "pivot": [0.5, 0.55], "sortingOrder": 5}],
     },
+    # The second world's ground: the same floor on lilac stone under pink moss.
+    "floor2": {
+        "name": "floor2", "layer": "Floor",
+        "components": [{"type": "BoxCollider2D", "size": [4, 1], "friction": 0.6},
+                       {"type": "MeshRenderer", "texture": "Sprites/props/floor2.svg", "size": [4, 1.1],
+                        "pivot": [0.5, 0.55], "sortingOrder": 5}],
+    },
     "box": {
         "name": "box", "layer": "Box",
         "components": [{"type": "Rigidbody2D", "bodyType": 0, "mass": 1},
@@ -220,7 +227,7 @@ def main():
     for n, doc in PROPS.items():
         write(n, doc)
     write("bg3", background("bg3", "Sprites/bg/bg3_sky.svg", "Sprites/bg/bg3_clouds.svg", [1, 1, 1, 0.95], 26.0))
-    write("bg2", background("bg2", "Sprites/bg/bg2_sky.svg", "Sprites/bg/bg2_clouds.svg", [1, 1, 1, 0.9]))
+    write("bg2", background("bg2", "Sprites/bg/bg2_sky.svg", "Sprites/bg/bg2_clouds.svg", [1, 1, 1, 0.9], 26.0))
 
 
 if __name__ == "__main__":
