@@ -72,6 +72,9 @@ RenderModule::RenderModule(Engine& engine, void* renderer, void* surface, bool w
         &engine);
     mTextures->Reset(R(renderer));
     mTextures->SetAsync(windowed);
+    mTextures->SetMaxPixels(static_cast<long long>(engine.screenWidth()) * engine.screenHeight());
+    mTextures->SetBudget(
+        std::max<std::size_t>(16u << 20, static_cast<std::size_t>(engine.screenWidth()) * engine.screenHeight() * 16));
     mBatch.reserve(4096);
 }
 
@@ -150,6 +153,11 @@ void RenderModule::OnEndOfFrame() {
 void RenderModule::DrawFrame() {
     EnsureSurfaceSize();
     if (!mRenderer) return;
+    // No raster larger than the screen; the budget follows the screen's size.
+    const long long screenPixels = static_cast<long long>(width()) * height();
+    mTextures->SetMaxPixels(screenPixels);
+    if (!mBudgetSet)
+        mTextures->SetBudget(std::max<std::size_t>(16u << 20, static_cast<std::size_t>(screenPixels) * 4 * 4));
     mTextures->Poll(mFramesDrawn);
     SDL_SetRenderTarget(R(mRenderer), nullptr);
     SetClip(0, 0, 0, 0);
@@ -197,7 +205,13 @@ TextureRef RenderModule::LoadTexture(std::string_view path, int pixelWidth, int 
 
 std::size_t RenderModule::cachedTextures() const { return mTextures->count(); }
 std::size_t RenderModule::cachedTextureBytes() const { return mTextures->bytes(); }
-void RenderModule::SetTextureBudget(std::size_t bytes) { mTextures->SetBudget(bytes); }
+void RenderModule::SetTextureBudget(std::size_t bytes) {
+    mBudgetSet = true;
+    mTextures->SetBudget(bytes);
+}
+void RenderModule::ForEachCachedTexture(const std::function<void(std::string_view, int, int)>& fn) const {
+    mTextures->ForEach(fn);
+}
 long long RenderModule::rasterisations() const { return mTextures->rasterisations(); }
 void RenderModule::SetBackgroundRasterisation(bool on) { mTextures->SetAsync(on); }
 void RenderModule::FinishBackgroundRasters() {

@@ -106,9 +106,12 @@ public:
     TextureRef MakeTexture(const Image& image);
     std::size_t cachedTextures() const;
     /// Bytes of pixels the sprite cache holds; textures not drawn in the current frame are
-    /// dropped, oldest first, past `bytes` (64 MiB unless set).
+    /// dropped, oldest first, past `bytes` (unless set: four screens' worth, at least 16 MiB).
+    /// No raster has more pixels than the screen.
     std::size_t cachedTextureBytes() const;
     void SetTextureBudget(std::size_t bytes);
+    /// Calls `fn` with each cached sprite's path and pixel size (benchmarks, diagnostics).
+    void ForEachCachedTexture(const std::function<void(std::string_view path, int w, int h)>& fn) const;
     /// SVG rasterisations made so far (each is a parse and a raster).
     long long rasterisations() const;
     /// Makes larger rasters on a worker thread (on by default on screen, off headless,
@@ -192,6 +195,7 @@ private:
     void* mBatchTexture = nullptr;
     bool mBatchOpaque = false;
     long long mBatches = 0;
+    bool mBudgetSet = false;
     static RenderModule* sBatchOwner;  // the module whose batch was last started
 };
 

@@ -40,10 +40,16 @@ TEST_F(TextureCacheTest, EachSpriteKeepsOneRasterAtTheLargestSizeAskedFor) {
     EXPECT_EQ(module->LoadTexture("Sprites/red.svg", 128, 128), larger);
     EXPECT_EQ(module->cachedTextures(), 1u);
     EXPECT_EQ(module->cachedTextureBytes(), 200u * 200u * 4u);
+    // Nothing is rasterised with more pixels than the screen (200 x 400) has.
+    TextureRef huge = module->LoadTexture("Sprites/halves.svg", 4000, 2000);
+    ASSERT_TRUE(huge);
+    EXPECT_LE(huge->width() * huge->height(), 200 * 400);
+    EXPECT_GE(huge->width(), 390);
+    EXPECT_EQ(module->LoadTexture("Sprites/halves.svg", 4000, 2000), huge);
     // The natural size comes from the file's own width and height.
     EXPECT_EQ(module->NaturalSize("Sprites/halves.svg"), (Vec2{64, 32}));
     EXPECT_EQ(module->NaturalSize("Sprites/none.svg"), (Vec2{0, 0}));
-    EXPECT_EQ(module->rasterisations(), 2);
+    EXPECT_EQ(module->rasterisations(), 3);
 }
 
 TEST_F(TextureCacheTest, OverBudgetTheOldestUndrawnTexturesGoFirst) {
@@ -77,17 +83,17 @@ TEST_F(TextureCacheTest, OverBudgetTheOldestUndrawnTexturesGoFirst) {
 TEST_F(TextureCacheTest, OnScreenLargerRastersAreMadeInTheBackground) {
     module->SetBackgroundRasterisation(true);
     // First sight: a small preview at once, the full raster on the worker.
-    TextureRef preview = module->LoadTexture("Sprites/red.svg", 640, 640);
+    TextureRef preview = module->LoadTexture("Sprites/red.svg", 240, 240);
     ASSERT_TRUE(preview);
     EXPECT_LE(preview->width(), 160);
     module->FinishBackgroundRasters();
-    TextureRef full = module->LoadTexture("Sprites/red.svg", 640, 640);
+    TextureRef full = module->LoadTexture("Sprites/red.svg", 240, 240);
     ASSERT_TRUE(full);
-    EXPECT_EQ(full->width(), 640);
+    EXPECT_EQ(full->width(), 240);
     // Growing: the current raster is drawn until the larger one is ready.
-    EXPECT_EQ(module->LoadTexture("Sprites/red.svg", 700, 700), full);
+    EXPECT_EQ(module->LoadTexture("Sprites/red.svg", 280, 280), full);
     module->FinishBackgroundRasters();
-    EXPECT_EQ(module->LoadTexture("Sprites/red.svg", 700, 700)->width(), 700);
+    EXPECT_EQ(module->LoadTexture("Sprites/red.svg", 280, 280)->width(), 280);
     EXPECT_EQ(module->cachedTextures(), 1u);
     // A missing sprite is reported once and draws nothing, in the background mode too.
     engine->Log().Clear();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/core/Debug.h"
@@ -214,6 +215,12 @@ TextureRef TextureCache::Get(std::string_view path, int w, int h, long long fram
     Entry& e = it->second;
     if (e.failed) return nullptr;
     if (!e.svg) w = h = 0;
+    if (static_cast<long long>(w) * h > mMaxPixels) {
+        // Bigger than the screen (a picture zooming past its edges): a screen's worth of pixels is plenty.
+        const double shrink = std::sqrt(static_cast<double>(mMaxPixels) / (static_cast<double>(w) * h));
+        w = std::max(1, static_cast<int>(w * shrink));
+        h = std::max(1, static_cast<int>(h * shrink));
+    }
     if (e.texture && w <= e.reqW && h <= e.reqH) {
         e.lastUsed = frame;
         return e.texture;

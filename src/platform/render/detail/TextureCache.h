@@ -24,14 +24,12 @@
 #include <thread>
 
 #include "platform/core/Math.h"
+#include "platform/render/RenderModule.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
 
 namespace engine {
-
-class Texture;
-using TextureRef = std::shared_ptr<Texture>;
 
 namespace detail {
 
@@ -56,9 +54,18 @@ public:
     /// Blocks until the worker has no raster left to make (tests, shutdown).
     void WaitIdle();
 
+    /// Calls `fn` with each cached texture's path and pixel size.
+    template <class Fn>
+    void ForEach(const Fn& fn) const {
+        for (const auto& [path, e] : mEntries)
+            if (e.texture) fn(std::string_view(path), e.texture->width(), e.texture->height());
+    }
+
     void SetAsync(bool async) { mAsync = async; }
     bool async() const { return mAsync; }
     void SetBudget(std::size_t bytes) { mBudget = bytes; }
+    /// Rasters are made at most this many pixels (larger requests get a uniformly smaller raster, drawn scaled up).
+    void SetMaxPixels(long long pixels) { mMaxPixels = pixels > 0 ? pixels : 1; }
     std::size_t budget() const { return mBudget; }
     std::size_t count() const { return mEntries.size(); }
     /// Bytes of pixels held by cached textures (4 a pixel).
@@ -95,6 +102,7 @@ private:
     std::map<std::string, Vec2, std::less<>> mNaturalSizes;
     std::size_t mBytes = 0;
     std::size_t mBudget = 64u << 20;
+    long long mMaxPixels = 4096LL * 4096LL;
     long long mRasterisations = 0;
     bool mAsync = false;
     int mPendingJobs = 0;
