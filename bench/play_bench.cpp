@@ -33,15 +33,10 @@
 #include <vector>
 
 #include "app/Autoplay.h"
-#include "effects/EffectComponents.h"
-#include "flow/GameComponents.h"
-#include "flow/GameReset.h"
-#include "platform/audio/AudioModule.h"
+#include "flow/GameBoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"
-#include "platform/physics/Physics2D.h"
 #include "platform/render/RenderModule.h"
-#include "platform/sdk/AdOverlayView.h"
 #include "platform/ui/GRoot.h"
 
 namespace {
@@ -138,20 +133,18 @@ int RunGame(int w, int h, int levels, const std::string& listFile, const std::st
     config.echoLog = false;
     config.fixedClock = true;  // the same frames every run; each frame still draws and presents
     SDL_GetRendererOutputSize(win.renderer, &config.screenWidth, &config.screenHeight);
-    RegisterGameComponents();
-    ResetGameSingletons();
     double menuMs = 0;
     std::size_t peakTextures = 0;
     std::vector<double> frames, cpu;
     frames.reserve(100000);
     cpu.reserve(100000);
     {
-        engine::Engine eng(config);
-        engine::RenderModule& module = engine::RenderModule::InstallWindow(eng, win.renderer);
-        engine::InstallAudio(eng);
-        engine::Physics2D::Install(eng);
+        engine::BootOptions boot;
+        boot.windowRenderer = win.renderer;
+        std::unique_ptr<engine::Engine> booted = BootGame(config, boot);
+        engine::Engine& eng = *booted;
+        engine::RenderModule& module = engine::RenderModule::Of(eng);
         engine::GRoot& root = engine::GRoot::Of(eng);
-        engine::AdOverlayView::Install(eng);
         if (!eng.Scenes().LoadSceneNow("Loading")) return 2;
         // Up to the first presented frame with the menu on screen.
         for (int i = 0; i < 600 && !root.FindOnScreen("MainUI/bg"); ++i) {
@@ -187,7 +180,6 @@ int RunGame(int w, int h, int levels, const std::string& listFile, const std::st
                     static_cast<double>(peakTextures) / (1 << 20));
 #endif
     }
-    ResetGameSingletons();
     std::filesystem::remove_all(save);
     auto stats = [](std::vector<double> v, const char* name) {
         std::sort(v.begin(), v.end());
