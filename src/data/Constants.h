@@ -55,6 +55,7 @@ public:
     static constexpr const char* SetPkg = "SetPackage";
     static constexpr const char* TipsPkg = "TipsPackage";
     static constexpr const char* TouchPkg = "TouchPackage";
+    static constexpr const char* CollectPkg = "CollectPackage";
 };
 
 /// Windows inside their packages; also the windows' identities in the window manager.
@@ -65,9 +66,10 @@ public:
     static constexpr const char* WinUI = "WinUI";    ///< in EndPkg
     static constexpr const char* GuideUI = "GuideUI";
     static constexpr const char* LoadUI = "LoadUI";
-    static constexpr const char* SetUI = "SetUI";      ///< in SetPkg
-    static constexpr const char* TipsUI = "TipsUI";    ///< in TipsPkg
-    static constexpr const char* TouchUI = "TouchUI";  ///< in TouchPkg
+    static constexpr const char* SetUI = "SetUI";          ///< in SetPkg
+    static constexpr const char* TipsUI = "TipsUI";        ///< in TipsPkg
+    static constexpr const char* TouchUI = "TouchUI";      ///< in TouchPkg
+    static constexpr const char* CollectUI = "CollectUI";  ///< the baby album, in CollectPkg
 };
 
 /// UI items created inside a package.

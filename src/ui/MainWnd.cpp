@@ -1,9 +1,13 @@
 #include "ui/MainWnd.h"
 
+#include <algorithm>
+
 #include "audio/MusicManager.h"
 #include "data/Constants.h"
 #include "data/LocalData.h"
+#include "data/Stars.h"
 #include "flow/GameControl.h"
+#include "ui/CollectWnd.h"
 #include "ui/FguiManager.h"
 #include "ui/GameWnd.h"
 #include "ui/SettingWnd.h"
@@ -22,7 +26,10 @@ void MainWnd::BindSome() {
     if (GObject* n1 = pane->GetChild("n1"); n1 && n1->asCom())
         if (GObject* n3 = n1->asCom()->GetChild("n3")) goldTxt = n3->asTextField();
     if (GObject* o = pane->GetChild("n3")) stageTxt = o->asTextField();
+    if (GObject* o = pane->GetChild("n9")) starsTxt = o->asTextField();
+    if (GObject* o = pane->GetChild("n7")) collectBtn = o->asButton();
     if (setBtn) setBtn->onClick.Add([this](UIEvent&) { OnClickSetBtn(); });
+    if (collectBtn) collectBtn->onClick.Add([this](UIEvent&) { OnClickCollectBtn(); });
     if (GObject* bg = pane->GetChild("bg")) bg->onClick.Add([this](UIEvent&) { OnClickStartBtn(); });
 }
 
@@ -41,7 +48,15 @@ void MainWnd::OnHide() {
 void MainWnd::ShowUI() {
     SetBabyList();
     if (goldTxt) goldTxt->SetText(std::to_string(LocalData::Instance().Money()));
-    if (stageTxt) stageTxt->SetVar("stage", std::to_string(GameControl::Instance().GetStage())).FlushVars();
+    const int stage = GameControl::Instance().GetStage();
+    if (stageTxt) stageTxt->SetVar("stage", std::to_string(stage)).FlushVars();
+    if (starsTxt) {
+        // The stage's levels: 1 to 9 in the first stage, ten in every later one.
+        int stars = 0, levels = 0;
+        for (int n = std::max(1, (stage - 1) * 10); n < stage * 10; ++n, ++levels)
+            stars += LocalData::Instance().BestStars(n);
+        starsTxt->SetVar("stars", std::to_string(stars)).SetVar("max", std::to_string(levels * kMaxStars)).FlushVars();
+    }
     GameControl::Instance().CreateBg();
     GameControl::Instance().CreateCupid();
     MusicManager::Instance().PlayBGM(Audio::BgmMenu);
@@ -52,6 +67,11 @@ void MainWnd::SetBabyList() { LocalData::Instance().CreateBabyListIfEmpty(); }
 void MainWnd::OnClickSetBtn() {
     MusicManager::Instance().PlaySound(Audio::Button);
     FguiManager::Instance().OpenWnd<SettingWnd>(FGUIPkgName::SetPkg, FGUIWndName::SetUI, WndLayer::Midle);
+}
+
+void MainWnd::OnClickCollectBtn() {
+    MusicManager::Instance().PlaySound(Audio::Button);
+    FguiManager::Instance().OpenWnd<CollectWnd>(FGUIPkgName::CollectPkg, FGUIWndName::CollectUI, WndLayer::Midle);
 }
 
 void MainWnd::OnClickStartBtn() {

@@ -10,11 +10,15 @@ public:
     engine::GButton* setBtn = nullptr;
     engine::GTextField* goldTxt = nullptr;
     engine::GTextField* stageTxt = nullptr;
+    engine::GTextField* starsTxt = nullptr;  ///< stars earned in the stage, of the most
+    engine::GButton* collectBtn = nullptr;
 
     void ShowUI();
     void SetBabyList();
     void OnClickSetBtn();
     void OnClickStartBtn();
+    /// Opens the baby album.
+    void OnClickCollectBtn();
 
 protected:
     void OnInit() override;

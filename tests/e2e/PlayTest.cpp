@@ -289,3 +289,18 @@ TEST_F(Play, StarsCountTheArrowsAgainstParAndTheBestIsKept) {
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.states.at(0)["saved"]["Stars"]["1"], 3);
 }
+
+TEST_F(Play, TheAlbumOpensFromTheMenuOverItAndCloses) {
+    PlayRun r = Script(
+        "wait 40\ntap-ui MainUI/n7\nwait 40\nstate\ntap-ui CollectUI/bg\nwait 10\nstate\n"
+        "tap-ui CollectUI/AnimCom/n2\nwait 40\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 3u);
+    EXPECT_TRUE(HasWindow(r.states[0], "CollectUI"));
+    EXPECT_TRUE(HasWindow(r.states[0], "MainUI"));
+    // A tap on the dimmed menu behind the album starts nothing.
+    EXPECT_TRUE(HasWindow(r.states[1], "CollectUI"));
+    EXPECT_FALSE(HasWindow(r.states[1], "GameUI"));
+    EXPECT_FALSE(HasWindow(r.states[2], "CollectUI"));
+    EXPECT_TRUE(HasWindow(r.states[2], "MainUI"));
+}
