@@ -8,9 +8,11 @@
 #include "services/GASDK.h"
 #include "services/TenjinSDK.h"
 #include "services/UmengSDK.h"
+#include "ui/GameWnd.h"
 #include "ui/Guide.h"
 
 void RegisterGameComponents() {
+    PlayHud::SetOpener(&GameWnd::OpenForLevel);
     auto& registry = engine::ComponentRegistry::Global();
     registry.Register<DontDestroy>("DontDestroy");
     registry.Register<LoadEntry>("LoadEntry");

@@ -8,13 +8,13 @@
 #include "flow/EventManager.h"
 #include "flow/GameServices.h"
 #include "flow/LevelManager.h"
+#include "flow/PlayHud.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
 #include "platform/ui/tween/GTween.h"
 #include "ui/FguiManager.h"
-#include "ui/GameWnd.h"
 #include "ui/SettingWnd.h"
 
 using namespace engine;
@@ -62,7 +62,7 @@ void GameControl::ResetData() {
     // So must the HUD's hearts still flying toward the old level's slots.
     FguiManager& ui = FguiManager::Instance();
     if (ui.WndIsShowing(FGUIWndName::GameUI))
-        if (auto* hud = dynamic_cast<GameWnd*>(ui.GetWndByResName(FGUIWndName::GameUI))) hud->StopFlights();
+        if (PlayHud* hud = ui.GetWndByResName(FGUIWndName::GameUI)->asPlayHud()) hud->StopFlights();
     ClearAll();
     mStayMatchTrans = nullptr;
     mMatchNum = 0;
@@ -80,7 +80,7 @@ void GameControl::LevelStart() {
     ResetData();
     CreateBg();
     LevelManager::Instance().EnterLevel();
-    FguiManager::Instance().OpenWnd<GameWnd>(FGUIPkgName::GamePkg, FGUIWndName::GameUI, WndLayer::Midle);
+    PlayHud::Open();
     MusicManager::Instance().PlayBGM(Audio::BgmPlay);
 }
 
@@ -89,7 +89,7 @@ void GameControl::RetryStart() {
     ResetData();
     CreateBg();
     LevelManager::Instance().RetryLevel();
-    FguiManager::Instance().OpenWnd<GameWnd>(FGUIPkgName::GamePkg, FGUIWndName::GameUI, WndLayer::Midle);
+    PlayHud::Open();
     MusicManager::Instance().PlayBGM(Audio::BgmPlay);
 }
 

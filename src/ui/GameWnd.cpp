@@ -58,6 +58,11 @@ void GameWnd::OnHide() {
     StopFlights();
 }
 
+PlayHud* GameWnd::OpenForLevel() {
+    UIBase* w = FguiManager::Instance().OpenWnd<GameWnd>(FGUIPkgName::GamePkg, FGUIWndName::GameUI, WndLayer::Midle);
+    return w ? w->asPlayHud() : nullptr;
+}
+
 void GameWnd::StopFlights() {
     for (auto& h : mFlights) {
         if (GObject* heart = h.Get()) {

@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "flow/EventParam.h"
+#include "flow/PlayHud.h"
 #include "platform/ui/GButton.h"
 #include "platform/ui/GList.h"
 #include "platform/ui/GTextField.h"
 #include "ui/UIBase.h"
 
-class GameWnd : public UIBase {
+class GameWnd : public UIBase, public PlayHud {
 public:
+    /// Opens the HUD on the middle layer (play control reaches it through PlayHud::Open).
+    static PlayHud* OpenForLevel();
+    PlayHud* asPlayHud() override { return this; }
+
     engine::GTextField* goldTxt = nullptr;
     engine::GTextField* fpsTxt = nullptr;
     engine::GButton* setBtn = nullptr;
@@ -35,8 +40,7 @@ public:
 
     /// Hearts in flight (tests and the state line).
     std::size_t heartsInFlight() const;
-    /// Drops the hearts in flight without their arrival (the level they belong to is gone).
-    void StopFlights();
+    void StopFlights() override;
 
 protected:
     void OnInit() override;

@@ -16,10 +16,14 @@
 #include "platform/core/Handle.h"
 #include "platform/ui/GRoot.h"
 
+class PlayHud;
+
 class UIBase : public engine::Window {
 public:
     UIBase();
     ~UIBase() override;
+    /// The window as the level's HUD, when it is that window; null otherwise.
+    virtual PlayHud* asPlayHud() { return nullptr; }
 
     /// The content pane's child "bg": the dimmed background that fades (looked up only when animated).
     engine::Handle<engine::GObject> bgGtaph;
