@@ -3,9 +3,17 @@
 
 The templates are committed; run this again after changing a character's
 look or the shared visuals: tools/prefabs/gen_prefabs.py
+
+  gen_prefabs.py            writes the templates into assets/Prefab
+  gen_prefabs.py --check    writes nothing; fails, naming them, when the
+                            committed templates differ from what it makes
+                            (the tests run this, so a hand edit of a
+                            generated template is caught)
 """
 import json
 import os
+import sys
+import tempfile
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "Prefab")
 
@@ -212,23 +220,55 @@ def background(name, sky, clouds, tint, sky_height=20.5):
     }
 
 
-def write(name, doc):
-    with open(os.path.join(ROOT, name + ".json"), "w") as f:
+def write(name, doc, root):
+    with open(os.path.join(root, name + ".json"), "w", encoding="utf-8") as f:
         json.dump(doc, f, indent=1, ensure_ascii=False)
         f.write("\n")
 
 
-def main():
-    os.makedirs(ROOT, exist_ok=True)
+def generate(root):
+    os.makedirs(root, exist_ok=True)
     for a in ADULTS:
-        write(a[0], adult(*a))
+        write(a[0], adult(*a), root)
     for b in BABIES:
-        write(b, baby(b))
+        write(b, baby(b), root)
     for n, doc in PROPS.items():
-        write(n, doc)
-    write("bg3", background("bg3", "Sprites/bg/bg3_sky.svg", "Sprites/bg/bg3_clouds.svg", [1, 1, 1, 0.95], 26.0))
-    write("bg2", background("bg2", "Sprites/bg/bg2_sky.svg", "Sprites/bg/bg2_clouds.svg", [1, 1, 1, 0.9], 26.0))
+        write(n, doc, root)
+    write("bg3", background("bg3", "Sprites/bg/bg3_sky.svg", "Sprites/bg/bg3_clouds.svg", [1, 1, 1, 0.95], 26.0), root)
+    write("bg2", background("bg2", "Sprites/bg/bg2_sky.svg", "Sprites/bg/bg2_clouds.svg", [1, 1, 1, 0.9], 26.0), root)
+
+
+def check():
+    with tempfile.TemporaryDirectory() as fresh:
+        generate(fresh)
+        stale = []
+        for name in sorted(os.listdir(fresh)):
+            committed = os.path.join(ROOT, name)
+            with open(os.path.join(fresh, name), encoding="utf-8") as f:
+                made = f.read()
+            try:
+                with open(committed, encoding="utf-8") as f:
+                    same = f.read() == made
+            except OSError:
+                same = False
+            if not same:
+                stale.append(name)
+    if stale:
+        print("gen_prefabs: these templates differ from what tools/prefabs/gen_prefabs.py makes: "
+              + ", ".join(stale) + ". Change the generator and run it, rather than editing them by hand.")
+        return 1
+    return 0
+
+
+def main():
+    if sys.argv[1:] == ["--check"]:
+        return check()
+    if sys.argv[1:]:
+        print("usage: gen_prefabs.py [--check]")
+        return 2
+    generate(ROOT)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
