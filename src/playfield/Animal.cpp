@@ -54,7 +54,6 @@ const char* Animal::stateName() const {
 }
 
 Transform* Animal::matchTrans() const { return mMatchTrans ? &mMatchTrans->transform() : nullptr; }
-Transform* Animal::obstacleTrans() const { return mObstacleTrans ? &mObstacleTrans->transform() : nullptr; }
 
 void Animal::Start() {
     mAni = GetComponent<Animator>();

@@ -54,7 +54,6 @@ public:
     // Read by tests and the automation state line.
     const char* stateName() const;
     engine::Transform* matchTrans() const;
-    engine::Transform* obstacleTrans() const;
     int moveDir() const { return mMoveDir; }
     bool jumping() const { return mIsJumping; }
     /// Standing on something that is not an animal, and neither rising nor falling.

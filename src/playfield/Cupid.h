@@ -25,9 +25,6 @@ public:
     void Draw(const EventParam& param);
     void ShootArrow(const EventParam& param);
 
-    /// The last preview (world units), for tests and the state line.
-    const std::vector<engine::Vec2>& previewPoints() const { return mPoints; }
-
 private:
     void AddEvent();
     void RemveEvent();

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "TestEngine.h"
+#include "data/Constants.h"
 #include "data/LocalData.h"
 #include "flow/GameControl.h"
 #include "flow/LevelManager.h"
@@ -19,6 +20,7 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/GRoot.h"
 #include "ui/FguiManager.h"
+#include "ui/GameWnd.h"
 #include "ui/SucWnd.h"
 
 using namespace engine;
@@ -164,6 +166,25 @@ TEST_F(PlayControl, ResettingTheLevelStopsItsTimersAndAnimations) {
     Seconds(3.0);
     EXPECT_EQ(LocalData::Instance().Level(), 1);
     EXPECT_FALSE(gc.levelPassed());
+}
+
+TEST_F(PlayControl, AHeartStillFlyingWhenTheLevelIsRetriedNeverArrives) {
+    Start();
+    GameControl& gc = GameControl::Instance();
+    gc.LevelStart();
+    auto* hud = static_cast<GameWnd*>(FguiManager::Instance().GetWndByResName(FGUIWndName::GameUI));
+    ASSERT_NE(hud, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        gc.AddMatchNum();
+        gc.CreateBaby("1", "2", {0, -3, 0});
+    }
+    Seconds(1.5);  // the heart waits 1 s, then flies
+    ASSERT_EQ(hud->heartsInFlight(), 1u);
+    gc.RetryStart();
+    EXPECT_EQ(hud->heartsInFlight(), 0u);
+    Seconds(2.0);
+    EXPECT_EQ(engine->GetWorld().Find("GameLevel/White_b"), nullptr);  // no baby from the old level's pair
+    EXPECT_EQ(gc.pendingDelayCalls(), 0u);
 }
 
 TEST_F(PlayControl, StagesAndTheCollectionRecord) {

@@ -84,10 +84,15 @@ TEST_P(AnimalsMeetingInTheAir, LandFirstAndKissOnTheGround) {
     man->Match(woman->transform());
     woman->Match(man->transform());
     int frames = 0;
+    bool jumped[2] = {false, false};
     while (man->state != AnimalState::MatchEnd && woman->state != AnimalState::MatchEnd && frames < 60 * 12) {
         engine->Frame();
         ++frames;
+        for (int k = 0; k < 2; ++k) {
+            jumped[k] = jumped[k] || (k == 0 ? man : woman)->jumping();
+        }
     }
+    if (c.crate) EXPECT_TRUE(jumped[0] && jumped[1]) << "each partner hops the crate";
     ASSERT_EQ(man->state, AnimalState::MatchEnd);
     ASSERT_EQ(woman->state, AnimalState::MatchEnd);  // both in the same step
     EXPECT_EQ(GameControl::Instance().matchNum(), 2);

@@ -307,6 +307,7 @@ TEST_F(AppLovinSDKDesktopTest, TheSdkKeyAndAdUnitsNeverReachTheLog) {
     Sdk::Overlay().Close();
     Seconds(1.0);
     ASSERT_EQ(s.interstitialId(), kInter);  // the file was read
+    ASSERT_EQ(s.rewardedId(), kReward);
     EXPECT_EQ(Log().Count("Test ads: SDK key set, interstitial ad unit set, rewarded ad unit set, banner ad unit set"),
               1u);
     for (const auto& line : Log().Lines())
