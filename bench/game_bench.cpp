@@ -21,6 +21,7 @@
 #include "platform/Finger.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Resources.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider2D.h"
@@ -29,6 +30,7 @@
 #include "platform/render/RenderModule.h"
 #include "platform/sdk/AdOverlayView.h"
 #include "platform/ui/GRoot.h"
+#include "playfield/Arrow.h"
 
 namespace {
 std::atomic<long long> gAllocations{0};
@@ -159,6 +161,27 @@ void BM_BareBox2DStep_Level5(benchmark::State& state) {
     state.counters["bodies"] = bare.world.GetBodyCount();
 }
 BENCHMARK(BM_BareBox2DStep_Level5)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameWithMissedArrows_Level5(benchmark::State& state) {
+    // Arrows that missed everything, fallen far below the level: they stay,
+    // but a frame with 1000 of them costs what a frame with none does.
+    Game g(5);
+    g.ToMenu();
+    g.TapMenuAndSettle();
+    GameObject* level = g.engine->GetWorld().Find("GameLevel");
+    for (int i = 0; i < state.range(0); ++i) {
+        GameObject* a = Instantiate("Prefab/jian", &level->transform());
+        a->transform().SetPosition({20.0f + static_cast<float>(i % 10), 0, 0});
+        auto* body = a->GetComponent<Rigidbody2D>();
+        body->SetMass(1);
+        body->SetVelocity({1, -8});
+        a->AddComponent<Arrow>();
+    }
+    for (int i = 0; i < 60 * 4; ++i) g.engine->Frame();  // all fall past the level
+    for (auto _ : state) g.engine->Frame();
+    state.counters["arrows"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_FrameWithMissedArrows_Level5)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_StartUpToMainMenu(benchmark::State& state) {
     for (auto _ : state) {
