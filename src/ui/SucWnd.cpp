@@ -11,15 +11,22 @@
 #include "flow/LevelManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/sdk/Haptics.h"
 #include "platform/sdk/Sdk.h"
+#include "platform/ui/GRendererView.h"
 #include "platform/ui/tween/GTween.h"
 #include "services/AppLovinSDK.h"
 #include "ui/FguiManager.h"
 #include "ui/SettingWnd.h"
 
 using namespace engine;
+
+namespace {
+// How far above the screen's top edge the celebration starts (world units).
+constexpr float kFxAboveTop = 0.45f;
+}  // namespace
 
 void SucWnd::OnInit() {
     AnimType = 2;
@@ -28,6 +35,14 @@ void SucWnd::OnInit() {
 }
 
 void SucWnd::BindSome() {
+    if (GComponent* pane = contentPane()) {
+        auto view = std::make_shared<GRendererView>();
+        view->name = "fx";
+        view->SetTouchable(false);
+        fxView = view.get();
+        GObject* bg = pane->GetChild("bg");
+        pane->AddChildAt(std::move(view), bg ? pane->GetChildIndex(bg) + 1 : 0);
+    }
     GComponent* panel = AnimCom.Get();
     if (!panel) return;
     if (GObject* o = panel->GetChild("n2")) nextBtn = o->asButton();
@@ -60,7 +75,16 @@ void SucWnd::ShowUI() {
     if (!FxJiesuan)
         if (Engine* e = Engine::Current())
             if (GameObject* fx = e->GetWorld().Find("FxCanvas/jiesuan")) FxJiesuan = fx->GetComponent<ParticleSystem>();
-    if (ParticleSystem* fx = FxJiesuan.Get()) fx->Play();
+    if (ParticleSystem* fx = FxJiesuan.Get()) {
+        // The hearts start just above the top of the screen, however tall it is.
+        if (const Camera* camera = Camera::main(); camera && camera->orthographic) {
+            Vec3 at = fx->transform().position();
+            at.y = camera->transform().position().y + camera->orthographicSize + kFxAboveTop;
+            fx->transform().SetPosition(at);
+        }
+        if (fxView) fxView->SetRenderer(fx);
+        fx->Play();
+    }
     MusicManager::Instance().PlaySound(Audio::Success);
 }
 

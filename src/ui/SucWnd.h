@@ -14,8 +14,9 @@
 #include "ui/UIBase.h"
 
 namespace engine {
+class GRendererView;
 class ParticleSystem;
-}
+}  // namespace engine
 
 class SucWnd : public UIBase {
 public:
@@ -24,6 +25,9 @@ public:
     engine::GList* babyList = nullptr;
     bool isClicked = false;
     engine::Handle<engine::ParticleSystem> FxJiesuan;
+    /// Draws the celebration between the dim layer "bg" and the panel, so the
+    /// hearts keep their colours (the scene's own drawing lies under the dim).
+    engine::GRendererView* fxView = nullptr;
 
     void ShowUI();
     void OnClickNextBtn();

@@ -3,10 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 
 #include "TestEngine.h"
+#include "platform/core/Layers.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderModule.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/ui/GButton.h"
+#include "platform/ui/GGraph.h"
+#include "platform/ui/GRendererView.h"
 #include "platform/ui/GRoot.h"
 
 using namespace engine;
@@ -218,4 +226,49 @@ TEST_F(UILayout, ALockedWindowSwallowsTouchesAndALeavingOneClicksNothing) {
     root->TouchEnd(corner);
     EXPECT_EQ(cornerClicks, 1);
     EXPECT_EQ(underClicks, 1);
+}
+
+// A scene renderer drawn through a view sits between the UI objects before
+// and after the view: above a window's dim layer, its colour untouched.
+TEST_F(UILayout, ARendererViewDrawsTheSceneBetweenUiLayers) {
+    std::filesystem::create_directories(assets.path() / "Sprites");
+    std::ofstream(assets.path() / "Sprites" / "red.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64" fill="#ff0000"/></svg>)";
+    const int ui = LayerMask::NameToLayer("UI");
+    GameObject* cam = engine->GetWorld().CreateGameObject("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->transform().SetPosition({0, 0, -10});
+    auto* camera = cam->AddComponent<Camera>();
+    camera->orthographicSize = 5;
+    camera->cullingMask = ~(1 << ui);  // the camera leaves the UI layer to the views
+    GameObject* fx = engine->GetWorld().CreateGameObject("fx");
+    fx->SetLayer(ui);
+    auto* sprite = fx->AddComponent<SpriteRenderer>();
+    sprite->sprite = "Sprites/red.svg";
+    sprite->size = {2, 2};
+    fx->transform().SetPosition({0, 3, 0});  // 192 px a unit: around (540, 384), clear of the panel
+
+    Window& w = Open("Screen");
+    auto* dim = static_cast<GGraph*>(w.contentPane()->GetChild("bg"));
+    dim->color = {0, 0, 0, 0.6f};
+    auto view = std::make_shared<GRendererView>();
+    view->SetRenderer(sprite);
+    GRendererView* raw = view.get();
+    auto centre = [&] {
+        Image img = RenderModule::Of(*engine).Capture();
+        const unsigned char* p = img.Pixel(540, 384);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const std::array<int, 3> red{255, 0, 0}, plain = centre();
+    EXPECT_NE(plain, red);  // on the UI layer, the camera alone does not draw it
+
+    w.contentPane()->AddChildAt(std::move(view), 1);  // above the dim layer
+    EXPECT_EQ(centre(), red);
+
+    w.contentPane()->AddChildAt(w.contentPane()->SharedChild(raw), 0);  // under it: dimmed
+    EXPECT_LT(centre()[0], 120);
+
+    DestroyImmediate(fx);  // a view of a destroyed renderer draws nothing
+    EXPECT_EQ(raw->renderer(), nullptr);
+    EXPECT_EQ(centre(), plain);
 }
