@@ -4,6 +4,7 @@
 #include "data/Constants.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Resources.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Collision2D.h"
 #include "platform/physics/Physics2D.h"
@@ -12,6 +13,18 @@
 #include "playfield/Rope.h"
 
 using namespace engine;
+
+Arrow* Arrow::Launch(Transform* parent, Vec3 from, Vec3 direction, Vec2 velocity) {
+    GameObject* arrow = Instantiate(LoadResUrl::Arrow, parent);
+    if (!arrow) return nullptr;
+    arrow->transform().SetPosition(from);
+    arrow->transform().SetRight(direction);
+    if (auto* body = arrow->GetComponent<Rigidbody2D>()) {
+        body->SetMass(1.0f);
+        body->SetVelocity(velocity);
+    }
+    return arrow->AddComponent<Arrow>();
+}
 
 void Arrow::Start() {
     col = GetComponent<Collider2D>();

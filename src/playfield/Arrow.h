@@ -22,6 +22,11 @@ public:
     engine::Handle<engine::Collider2D> col;
     engine::Handle<engine::Rigidbody2D> rig;
 
+    /// Shoots an arrow as every launcher does: the arrow template under
+    /// `parent` at `from` (world units), pointing along `direction`, with mass
+    /// 1 and `velocity` (world units per second). Null when the template is missing.
+    static Arrow* Launch(engine::Transform* parent, engine::Vec3 from, engine::Vec3 direction, engine::Vec2 velocity);
+
     void Start() override;
     /// Height (world units) below which an arrow has left every level for good.
     static constexpr float kFarBelow = -30.0f;

@@ -80,14 +80,8 @@ void Cupid::ShootArrow(const EventParam& param) {
     MusicManager::Instance().PlaySound(Audio::Shoot);
     float power = length;
     if (power > maxDis) power = maxDis;
-    GameObject* arrow = Instantiate(LoadResUrl::Arrow, transform().parent());
-    if (!arrow) return;
-    arrow->transform().SetPosition(transform().position());
-    arrow->transform().SetRight(dir);
-    if (auto* body = arrow->GetComponent<Rigidbody2D>()) {
-        body->SetMass(1.0f);
-        body->SetVelocity({power * dir.x * mSpeed, power * dir.y * mSpeed});
-    }
-    arrow->AddComponent<Arrow>();
+    if (!Arrow::Launch(transform().parent(), transform().position(), dir,
+                       {power * dir.x * mSpeed, power * dir.y * mSpeed}))
+        return;
     GameControl::Instance().CountArrow();
 }

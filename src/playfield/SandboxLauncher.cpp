@@ -20,10 +20,5 @@ void SandboxLauncher::Update() {
     ++mShot;
     const float a = (fromAngle + (toAngle - fromAngle) * t) * kDeg2Rad;
     const Vec3 dir{std::cos(a), std::sin(a), 0};
-    GameObject* arrow = Instantiate(LoadResUrl::Arrow, transform().parent());
-    if (!arrow) return;
-    arrow->transform().SetPosition(transform().position());
-    arrow->transform().SetRight(dir);
-    if (auto* body = arrow->GetComponent<Rigidbody2D>()) body->SetVelocity({dir.x * speed, dir.y * speed});
-    arrow->AddComponent<Arrow>();
+    Arrow::Launch(transform().parent(), transform().position(), dir, {dir.x * speed, dir.y * speed});
 }

@@ -24,11 +24,9 @@ protected:
     }
     /// Shoots an arrow as the cupid does: from `from`, with `velocity`, mass 1.
     Arrow* Shoot(engine::Vec3 from, engine::Vec2 velocity) {
-        engine::GameObject* a = PlaceAt("Prefab/jian", from);
-        a->transform().SetRight({velocity.x, velocity.y, 0});
-        a->GetComponent<engine::Rigidbody2D>()->SetMass(1);
-        a->GetComponent<engine::Rigidbody2D>()->SetVelocity(velocity);
-        return a->AddComponent<Arrow>();
+        Arrow* a = Arrow::Launch(&level->transform(), from, {velocity.x, velocity.y, 0}, velocity);
+        EXPECT_NE(a, nullptr);
+        return a;
     }
     engine::GameObject* level = nullptr;
 };

@@ -12,18 +12,9 @@ Collider2D::~Collider2D() {
     if (mPhysics) mPhysics->Unregister(*this);
 }
 
-void Collider2D::Awake() {
-    if (mPhysics) return;
-    if (detail::PhysicsWorld* w = detail::PhysicsWorld::Current()) w->Register(*this);
-}
+void Collider2D::JoinWorld(detail::PhysicsWorld& world) { world.Register(*this); }
 
-void Collider2D::OnEnable() {
-    mActive = true;
-    if (mPhysics) mPhysics->MarkDirty(*this);
-}
-
-void Collider2D::OnDisable() {
-    mActive = false;
+void Collider2D::Changed() {
     if (mPhysics) mPhysics->MarkDirty(*this);
 }
 

@@ -19,6 +19,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/physics/PhysicsComponent2D.h"
 
 class b2Body;
 class b2Fixture;
@@ -30,7 +31,7 @@ namespace detail {
 class PhysicsWorld;
 }
 
-class Collider2D : public Component {
+class Collider2D : public PhysicsComponent2D {
 public:
     enum class Shape { Box, Circle, Polygon, Edge };
 
@@ -59,12 +60,6 @@ public:
     /// scale); a concave polygon gives several; an edge one per segment.
     int shapeCount() const;
 
-    // ---- lifecycle (the World calls these) ---------------------------------
-    void Awake() final;
-    void OnEnable() final;
-    void OnDisable() final;
-    bool WantsUpdates() const final { return false; }
-
 protected:
     explicit Collider2D(Shape shape) : mShape(shape) {}
     /// The shape's own values changed: rebuilt at once.
@@ -72,6 +67,8 @@ protected:
 
 private:
     friend class detail::PhysicsWorld;
+    void JoinWorld(detail::PhysicsWorld& world) final;
+    void Changed() final;
 
     Shape mShape;
     bool mIsTrigger = false;
@@ -80,9 +77,7 @@ private:
     float mBounciness = 0.0f;
 
     // Bookkeeping of the physics world (see detail/PhysicsWorld.h).
-    detail::PhysicsWorld* mPhysics = nullptr;
     Transform* mNode = nullptr;
-    bool mActive = false;  // between OnEnable and OnDisable
     bool mDirty = false;
     Rigidbody2D* mAttached = nullptr;
     b2Body* mOwnBody = nullptr;  // the static body of a collider without Rigidbody2D

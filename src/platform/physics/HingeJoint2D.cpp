@@ -14,20 +14,7 @@ HingeJoint2D::~HingeJoint2D() {
     if (mPhysics) mPhysics->Unregister(*this);
 }
 
-void HingeJoint2D::Awake() {
-    if (mPhysics) return;
-    if (detail::PhysicsWorld* w = detail::PhysicsWorld::Current()) w->Register(*this);
-}
-
-void HingeJoint2D::OnEnable() {
-    mActive = true;
-    Changed();
-}
-
-void HingeJoint2D::OnDisable() {
-    mActive = false;
-    Changed();
-}
+void HingeJoint2D::JoinWorld(detail::PhysicsWorld& world) { world.Register(*this); }
 
 void HingeJoint2D::Changed() {
     if (mPhysics) mPhysics->MarkDirty(*this);

@@ -16,6 +16,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/physics/PhysicsComponent2D.h"
 
 class b2Body;
 class b2Joint;
@@ -28,7 +29,7 @@ class PhysicsWorld;
 }
 void RegisterPhysicsComponents();
 
-class HingeJoint2D final : public Component {
+class HingeJoint2D final : public PhysicsComponent2D {
 public:
     HingeJoint2D() = default;
     ~HingeJoint2D() override;
@@ -62,16 +63,11 @@ public:
     /// Whether the Box2D joint exists now.
     bool hasJoint() const;
 
-    // ---- lifecycle (the World calls these) ---------------------------------
-    void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
-    bool WantsUpdates() const override { return false; }
-
 private:
     friend class detail::PhysicsWorld;
     friend void RegisterPhysicsComponents();
-    void Changed();
+    void JoinWorld(detail::PhysicsWorld& world) override;
+    void Changed() override;
     /// The connected anchor and rest angle were fixed for the current connection.
     bool ConfiguredForCurrent() const;
 
@@ -85,12 +81,10 @@ private:
     bool mEnableCollision = false;
 
     // Bookkeeping of the physics world (see detail/PhysicsWorld.h).
-    detail::PhysicsWorld* mPhysics = nullptr;
     Transform* mNode = nullptr;
     b2Joint* mJoint = nullptr;
     b2Body* mJointBodyA = nullptr;  // the connected body (or the world's)
     b2Body* mJointBodyB = nullptr;  // the own body
-    bool mActive = false;
     bool mDirty = false;
     bool mConfigured = false;            // connected anchor and rest angle fixed
     Handle<Rigidbody2D> mConfiguredFor;  // ... for this connection

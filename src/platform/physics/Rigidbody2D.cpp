@@ -18,20 +18,7 @@ Rigidbody2D::~Rigidbody2D() {
     if (mPhysics) mPhysics->Unregister(*this);
 }
 
-void Rigidbody2D::Awake() {
-    if (mPhysics) return;
-    if (detail::PhysicsWorld* w = detail::PhysicsWorld::Current()) w->Register(*this);
-}
-
-void Rigidbody2D::OnEnable() {
-    mActive = true;
-    Changed();
-}
-
-void Rigidbody2D::OnDisable() {
-    mActive = false;
-    Changed();
-}
+void Rigidbody2D::JoinWorld(detail::PhysicsWorld& world) { world.Register(*this); }
 
 void Rigidbody2D::Changed() {
     if (mPhysics) mPhysics->MarkDirty(*this);

@@ -15,6 +15,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/physics/PhysicsComponent2D.h"
 
 class b2Body;
 
@@ -33,7 +34,7 @@ enum class ForceMode2D {
     Impulse = 1,  ///< newton-seconds, a change of momentum at once
 };
 
-class Rigidbody2D final : public Component {
+class Rigidbody2D final : public PhysicsComponent2D {
 public:
     Rigidbody2D() = default;
     ~Rigidbody2D() override;
@@ -91,15 +92,10 @@ public:
     /// Whether the physics world holds a body for this component now.
     bool hasBody() const;
 
-    // ---- lifecycle (the World calls these) ---------------------------------
-    void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
-    bool WantsUpdates() const override { return false; }
-
 private:
     friend class detail::PhysicsWorld;
-    void Changed();
+    void JoinWorld(detail::PhysicsWorld& world) override;
+    void Changed() override;
 
     // Settings; authoritative until the Box2D body exists, then mirrored into it.
     RigidbodyType2D mType = RigidbodyType2D::Dynamic;
@@ -114,10 +110,8 @@ private:
     bool mFreezeRotation = false;
 
     // Bookkeeping of the physics world (see detail/PhysicsWorld.h).
-    detail::PhysicsWorld* mPhysics = nullptr;
     b2Body* mBody = nullptr;
     Transform* mNode = nullptr;
-    bool mActive = false;  // between OnEnable and OnDisable
     bool mDirty = false;
     bool mMassDirty = false;
     bool mWritten = false;  // its node was written from the body in this step's pull
