@@ -256,6 +256,9 @@ float Animal::GroundGap() const {
         for (const auto& h : hits) {
             GameObject* o = HitObject(h);
             if (!o || o == &gameObject() || (h.collider && h.collider->isTrigger())) continue;
+            // Something beside the body, not under the feet (a ledge's side the
+            // animal slides down along, the ray starting inside it).
+            if (h.distance < half.y - 0.12f) continue;
             if (o->GetComponent<Animal>()) break;  // the nearest support is an animal's head
             const float g = std::max(0.0f, h.distance - half.y);
             if (gap < 0.0f || g < gap) gap = g;

@@ -35,6 +35,35 @@ bool ParseSize(const std::string& s, int& w, int& h) { return std::sscanf(s.c_st
 
 std::string KindOf(const std::string& touched) { return touched.substr(0, touched.find(':')); }
 
+/// Drags of the solution format: [{"drag": [x1, y1, x2, y2], "frames": N, "wait": M}, ...].
+bool ReadDrags(const json& sol, std::vector<Drag>& out, std::string& error) {
+    if (!sol.is_array() || sol.empty()) {
+        error = "\"solution\" must be a list of drags";
+        return false;
+    }
+    for (const auto& s : sol) {
+        const bool okDrag = s.is_object() && s.contains("drag") && s["drag"].is_array() && s["drag"].size() == 4 &&
+                            std::all_of(s["drag"].begin(), s["drag"].end(), [](const json& v) {
+                                return v.is_number() && std::fabs(v.get<double>()) < 1e5;
+                            });
+        if (!okDrag) {
+            error = "a \"solution\" step is not {\"drag\": [x1, y1, x2, y2], \"frames\": N, \"wait\": M}";
+            return false;
+        }
+        Drag d;
+        d.x1 = static_cast<int>(std::lround(s["drag"][0].get<double>()));
+        d.y1 = static_cast<int>(std::lround(s["drag"][1].get<double>()));
+        d.x2 = static_cast<int>(std::lround(s["drag"][2].get<double>()));
+        d.y2 = static_cast<int>(std::lround(s["drag"][3].get<double>()));
+        d.frames = s.contains("frames") && s["frames"].is_number_integer() ? s["frames"].get<int>() : 20;
+        d.wait = s.contains("wait") && s["wait"].is_number_integer() ? s["wait"].get<int>() : 0;
+        d.frames = std::clamp(d.frames, 1, 600);
+        d.wait = std::clamp(d.wait, 0, 60 * 60);
+        out.push_back(d);
+    }
+    return true;
+}
+
 /// Reads a level template's tool members; problems go to the report.
 void ReadTemplate(LevelReport& l, const std::filesystem::path& assets) {
     const std::filesystem::path file = assets / "Level" / (l.templateName + ".json");
@@ -78,25 +107,11 @@ void ReadTemplate(LevelReport& l, const std::filesystem::path& assets) {
         l.problems.push_back("\"solution\" must be a list of drags");
         return;
     }
-    for (const auto& s : sol) {
-        Drag d;
-        const bool okDrag =
-            s.is_object() && s.contains("drag") && s["drag"].is_array() && s["drag"].size() == 4 &&
-            std::all_of(s["drag"].begin(), s["drag"].end(), [](const json& v) { return v.is_number(); });
-        if (!okDrag) {
-            l.problems.push_back("a \"solution\" step is not {\"drag\": [x1, y1, x2, y2], \"frames\": N, \"wait\": M}");
-            l.solution.clear();
-            return;
-        }
-        d.x1 = static_cast<int>(std::lround(s["drag"][0].get<double>()));
-        d.y1 = static_cast<int>(std::lround(s["drag"][1].get<double>()));
-        d.x2 = static_cast<int>(std::lround(s["drag"][2].get<double>()));
-        d.y2 = static_cast<int>(std::lround(s["drag"][3].get<double>()));
-        d.frames = s.contains("frames") && s["frames"].is_number_integer() ? s["frames"].get<int>() : 20;
-        d.wait = s.contains("wait") && s["wait"].is_number_integer() ? s["wait"].get<int>() : 0;
-        d.frames = std::clamp(d.frames, 1, 600);
-        d.wait = std::clamp(d.wait, 0, 60 * 60);
-        l.solution.push_back(d);
+    std::string error;
+    if (!ReadDrags(sol, l.solution, error)) {
+        l.problems.push_back(error);
+        l.solution.clear();
+        return;
     }
     l.hasSolution = true;
 }
@@ -394,6 +409,15 @@ CheckReport RunCheck(const CheckOptions& o) {
     }
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return report;
+}
+
+bool ParseSolution(const std::string& text, std::vector<Drag>& out, std::string& error) {
+    const json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = "the drags are not JSON";
+        return false;
+    }
+    return ReadDrags(doc, out, error);
 }
 
 std::string SolutionJson(const std::vector<Drag>& drags) {

@@ -85,6 +85,8 @@ CheckReport RunCheck(const CheckOptions& options);
 
 /// The report as JSON text (the full report file).
 std::string ReportJson(const CheckReport& report);
+/// Reads drags in the solution format (a JSON array); false with `error`.
+bool ParseSolution(const std::string& text, std::vector<Drag>& out, std::string& error);
 /// A drag list in the solution format of a level template.
 std::string SolutionJson(const std::vector<Drag>& drags);
 /// A short human summary, one block per level.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "app/Autoplay.h"
@@ -90,6 +91,7 @@ public:
             if (calm >= 30) break;
         }
         mResult.passed = Done();
+        if (!mSpec.screenshotDir.empty()) Screenshot();
         mResult.pairs = GameControl::Instance().matchNum() / 2;
         mResult.touched = mRecorder.List();
         return mResult;
@@ -175,6 +177,7 @@ private:
     void Frame() {
         mEngine.Frame();
         ++mResult.frames;
+        if (!mSpec.screenshotDir.empty() && mResult.frames % std::max(1, mSpec.screenshotEvery) == 0) Screenshot();
         for (std::size_t i = 0; i < mAnimals.size(); ++i) {
             Animal* a = mAnimals[i].Get();
             if (!a || mWasHit[i] || a->state == AnimalState::Normal || a->state == AnimalState::Eye) continue;
@@ -185,6 +188,13 @@ private:
             mPassedSeen = true;
             mRecorder.Close();  // what happens after the pass did not make it
         }
+    }
+
+    void Screenshot() {
+        char name[32];
+        std::snprintf(name, sizeof name, "shot-%04d.png", ++mShots);
+        std::string error;
+        engine::RenderModule::Of(mEngine).SaveScreenshot(mSpec.screenshotDir / name, error);
     }
 
     bool PairsMet() const { return mResult.target > 0 && GameControl::Instance().matchNum() / 2 >= mResult.target; }
@@ -219,6 +229,7 @@ private:
     std::vector<bool> mWasHit;
     std::vector<Arrow*> mArrows;
     bool mPassedSeen = false;
+    int mShots = 0;
 };
 
 }  // namespace

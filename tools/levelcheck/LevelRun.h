@@ -39,6 +39,10 @@ struct RunSpec {
     bool untilPassWindow = false;
     /// Frames allowed after the last shot before the run gives up.
     int settleLimit = 900;
+    /// When set, a screenshot every `screenshotEvery` frames from the first
+    /// shot on (shot-0001.png, ...), and one at the end (the run draws only these).
+    std::filesystem::path screenshotDir;
+    int screenshotEvery = 30;
 };
 
 struct RunResult {

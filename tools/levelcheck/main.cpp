@@ -40,6 +40,9 @@ that passes it leaves out every prop its "needs" names.
   --try LEVEL SHOTS  play one sequence and print what it did; SHOTS is
                      "ANGLE,POWER[,WAIT];..." (degrees counter-clockwise from the
                      right, drag length in reference pixels, frames after release)
+  --play LEVEL JSON  the same for drags in the solution format, such as a
+                     counter-example the report printed
+  --shots DIR        with --try or --play: a screenshot every half second in DIR
   --drag ANGLE POWER print that shot as a drag of the solution format
   --assets DIR       the game's assets (default: the source tree's)
   --quiet            no progress lines
@@ -111,8 +114,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     levelcheck::CheckOptions o;
     o.jobs = DefaultJobs();
-    std::string reportFile, chartFile;
+    std::string reportFile, chartFile, shotsDir;
     bool quick = false, quiet = false, tuned = false, existing = false;
+    // --shots goes with --try and --play, wherever it stands.
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--shots") shotsDir = args[i + 1];
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](long& v, long lo, long hi) {
@@ -165,6 +171,9 @@ int main(int argc, char** argv) {
                 chartFile = file;
             else
                 o.assetsDir = file;
+        } else if (a == "--shots") {
+            if (i + 1 >= args.size()) return Bad("--shots wants a folder");
+            shotsDir = args[++i];
         } else if (a == "--quiet") {
             quiet = true;
         } else if (a == "--drag") {
@@ -173,13 +182,19 @@ int main(int argc, char** argv) {
                 return Bad("--drag wants an angle and a power");
             std::cout << levelcheck::SolutionJson({levelcheck::DragFor(angle, power, 20, 90)}) << "\n";
             return 0;
-        } else if (a == "--try") {
+        } else if (a == "--try" || a == "--play") {
             long level = 0;
             levelcheck::RunSpec spec;
-            if (i + 2 >= args.size() || !ToInt(args[i + 1], level) || level < 1 || level > 1000 ||
-                !ParseShots(args[i + 2], spec.shots))
-                return Bad("--try wants a level and shots such as \"30,400;45,300,60\"");
+            if (i + 2 >= args.size() || !ToInt(args[i + 1], level) || level < 1 || level > 1000)
+                return Bad(a + " wants a level and shots");
+            if (a == "--try" && !ParseShots(args[i + 2], spec.shots))
+                return Bad("--try wants shots such as \"30,400;45,300,60\"");
+            std::string error;
+            if (a == "--play" && !levelcheck::ParseSolution(args[i + 2], spec.shots, error))
+                return Bad("--play: " + error);
             spec.level = static_cast<int>(level);
+            spec.screenshotDir = shotsDir;
+            if (!shotsDir.empty()) std::filesystem::create_directories(shotsDir);
             char dir[] = "/tmp/cupid-levelcheck-XXXXXX";
             if (!::mkdtemp(dir)) return Bad("cannot make a temporary settings folder");
             const levelcheck::RunResult r = levelcheck::Run(spec, dir, o.assetsDir);
