@@ -224,6 +224,17 @@ TEST_P(ScreenLayout, EveryWindowLooksDesignedForTheScreen) {
     Tap("SetUI/AnimCom/n4");
     Settle();
 
+    // ---- the baby album ----------------------------------------------------------------------
+    Tap("MainUI/n7");
+    Settle();
+    ui = Ui();
+    ExpectCentred(Need(ui, "CollectUI/AnimCom"), "album panel");
+    ExpectTappable(Need(ui, "CollectUI/AnimCom/n2"), "album close button");
+    Shot("album");
+    Tap("CollectUI/AnimCom/n2");
+    Settle();
+    ASSERT_EQ(root->FindOnScreen("CollectUI"), nullptr);
+
     // ---- the transition and the HUD --------------------------------------------------------
     Tap("MainUI/bg");
     Frames(8);
@@ -263,6 +274,18 @@ TEST_P(ScreenLayout, EveryWindowLooksDesignedForTheScreen) {
     ExpectTappable(Need(ui, "WinUI/AnimCom/n2"), "next button");
     ExpectTappable(Need(ui, "WinUI/AnimCom/n7"), "retry button");
     Shot("success");
+
+    // ---- the interstitial that follows Next ----------------------------------------------------
+    Tap("WinUI/AnimCom/n2");
+    ASSERT_TRUE(Until("AdUI/closeBtn", 400)) << Name(GetParam());
+    Frames(2);
+    ui = Ui();
+    const Box card = Need(ui, "AdUI/card");
+    EXPECT_NEAR(card.cx(), W() / 2, Units(3));
+    EXPECT_NEAR(Need(ui, "AdUI/bg").h, H(), 0.5f);
+    ExpectTappable(Need(ui, "AdUI/closeBtn"), "ad close button");
+    ExpectTappable(Need(ui, "AdUI/playBtn"), "ad play button");
+    Shot("ad");
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, ScreenLayout,

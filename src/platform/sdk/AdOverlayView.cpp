@@ -81,7 +81,7 @@ void AdOverlayView::Build() {
 
     auto pane = Make<GComponent>("AdUI", 0, 0, W, H);
     pane->opaque = true;  // the ad blocks the game below
-    pane->AddChild(Shape("bg", GraphShape::Rect, -200, -400, W + 400, H + 800, {0.08f, 0.02f, 0.10f, 0.86f}));
+    pane->AddChild(Shape("bg", GraphShape::Rect, 0, 0, W, H, {0.08f, 0.02f, 0.10f, 0.86f}));
     pane->AddChild(Shape("card", GraphShape::RoundRect, 90, 360, 900, 1200, {1.0f, 0.93f, 0.96f, 1}, 60));
     pane->AddChild(Shape("band", GraphShape::RoundRect, 90, 360, 900, 170, {1.0f, 0.42f, 0.62f, 1}, 60));
     pane->AddChild(Text("title", AdOverlay::kTitle, 90, 380, 900, 130, 64, {1, 1, 1, 1}, 3));
@@ -112,7 +112,16 @@ void AdOverlayView::Build() {
     mClose = close.get();
     pane->AddChild(close);
 
+    // On any screen shape the shade covers it all and the card keeps to the middle.
+    for (const auto& child : pane->children()) {
+        Relations r;
+        r.x = child->name == "bg" ? Relations::H::Width : Relations::H::Center;
+        r.y = child->name == "bg" ? Relations::V::Height : Relations::V::Middle;
+        child->SetRelations(r);
+    }
+
     mAd = std::make_shared<Window>();
+    mAd->fullScreen = true;
     mAd->SetContentPane(pane);
     mAd->name = "AdUI";
     mAd->sortingOrder = kAdOrder;
@@ -122,8 +131,10 @@ void AdOverlayView::Build() {
     bar->AddChild(Shape("n0", GraphShape::RoundRect, 0, 0, 900, 150, {1.0f, 0.42f, 0.62f, 0.96f}, 30));
     bar->AddChild(Text("title", AdOverlay::kBannerText, 0, 0, 900, 150, 40, {1, 1, 1, 1}, 2));
     bar->onClick.Add([](UIEvent&) { Sdk::Overlay().ClickBanner(); });
+    bar->SetRelations({Relations::H::Center, Relations::V::Bottom, true});  // above the gesture bar
     strip->AddChild(bar);
     mBanner = std::make_shared<Window>();
+    mBanner->fullScreen = true;
     mBanner->SetContentPane(strip);
     mBanner->name = "BannerUI";
     mBanner->sortingOrder = kBannerOrder;
@@ -145,12 +156,7 @@ void AdOverlayView::Refresh(const AdOverlay& o) {
 void AdOverlayView::Show(const AdOverlay& overlay) {
     Build();
     Refresh(overlay);
-    // Keep both windows fitted to the root, whatever the screen's shape.
-    GRoot& root = GRoot::Of(mEngine);
-    for (auto* w : {mAd.get(), mBanner.get()})
-        if (w && w->contentPane()) w->contentPane()->SetSize(root.width(), root.height());
-    if (GObject* bar = mBanner->contentPane()->GetChild("banner"))
-        bar->SetPosition((root.width() - bar->width()) * 0.5f, root.height() - bar->height() - 20);
+    // Both are full-screen windows: the root fits them to the screen when shown.
     if (overlay.fullScreenVisible())
         mAd->Show();
     else if (mAd->isShowing())
