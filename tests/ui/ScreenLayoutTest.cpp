@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "TestEngine.h"
@@ -292,3 +294,37 @@ INSTANTIATE_TEST_SUITE_P(Phones, ScreenLayout,
                          ::testing::Values(Size{1080, 1920}, Size{720, 1280}, Size{1080, 2340}, Size{1080, 2400},
                                            Size{1536, 2048}),
                          [](const ::testing::TestParamInfo<Size>& i) { return Name(i.param); });
+
+// Every button of every package is at least 44 UI units each way as drawn,
+// so a thumb finds it on the smallest phone.
+class TouchTargets : public testutil::EngineTest {};
+
+TEST_F(TouchTargets, EveryAuthoredButtonIsAtLeast44UnitsEachWay) {
+    int buttons = 0;
+    const auto folder = std::filesystem::path(CUPID_ASSETS_DIR) / "Fgui";
+    // Every package first: components use each other's.
+    for (const auto& file : std::filesystem::directory_iterator(folder))
+        ASSERT_TRUE(engine::UIPackage::AddPackage("Fgui/" + file.path().stem().string())) << file.path();
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        const std::string package = file.path().stem().string();
+        const json doc = json::parse(std::ifstream(file.path()));
+        for (const auto& [component, def] : doc["components"].items()) {
+            auto top = engine::UIPackage::CreateObject(package, component);
+            ASSERT_TRUE(top) << package << "/" << component;
+            std::function<void(engine::GObject&, const std::string&)> walk = [&](engine::GObject& o,
+                                                                                 const std::string& path) {
+                if (o.asButton()) {
+                    const engine::Vec2 a = o.LocalToRoot({0, 0}), b = o.LocalToRoot({o.width(), 0}),
+                                       c = o.LocalToRoot({0, o.height()});
+                    EXPECT_GE(engine::Vec2::Distance(a, b), 44.0f) << path;
+                    EXPECT_GE(engine::Vec2::Distance(a, c), 44.0f) << path;
+                    ++buttons;
+                }
+                if (engine::GComponent* com = o.asCom())
+                    for (const auto& child : com->children()) walk(*child, path + "/" + child->name);
+            };
+            walk(*top, package + "/" + component);
+        }
+    }
+    EXPECT_GT(buttons, 10);
+}
