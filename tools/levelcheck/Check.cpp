@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "Pool.h"
 #include "data/Level_Config.h"
 
@@ -131,23 +133,36 @@ Drag RandomShot(std::mt19937& rng, float minDis, float maxDis) {
     return DragFor(a, p, 10, wait(rng));
 }
 
+/// Progress of a long phase on standard error: one line rewritten in place on
+/// a terminal, else a line at every tenth.
 class Progressor {
 public:
-    Progressor(bool on, std::string what) : mOn(on), mWhat(std::move(what)) {}
+    Progressor(bool on, std::string what) : mOn(on), mTty(::isatty(2) != 0), mWhat(std::move(what)) {}
+    /// Ends the phase's line on a terminal.
+    void Finish() {
+        if (mOn && mTty && mShown) std::fputc('\n', stderr);
+        mShown = false;
+    }
     void operator()(std::size_t done, std::size_t total) {
-        if (!mOn) return;
+        if (!mOn || total == 0) return;
         const auto now = std::chrono::steady_clock::now();
-        if (done < total && now - mLast < std::chrono::milliseconds(500)) return;
+        const int tenth = static_cast<int>(10 * done / total);
+        if (mTty ? (done < total && now - mLast < std::chrono::milliseconds(250)) : (tenth == mTenth && done < total))
+            return;
         mLast = now;
+        mTenth = tenth;
+        mShown = true;
         const double secs = std::chrono::duration<double>(now - mStart).count();
         const double eta = done > 0 ? secs * static_cast<double>(total - done) / static_cast<double>(done) : 0.0;
-        std::fprintf(stderr, "levelcheck: %s: %zu/%zu runs (%d%%), %.0f s, about %.0f s left\n", mWhat.c_str(), done,
-                     total, static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total)), secs,
-                     eta);
+        std::fprintf(stderr, "%slevelcheck: %s: %zu/%zu runs (%d%%), %.0f s, about %.0f s left%s", mTty ? "\r" : "",
+                     mWhat.c_str(), done, total, static_cast<int>(100 * done / total), secs, eta, mTty ? "   " : "\n");
+        std::fflush(stderr);
     }
 
 private:
-    bool mOn;
+    bool mOn, mTty;
+    bool mShown = false;
+    int mTenth = -1;
     std::string mWhat;
     std::chrono::steady_clock::time_point mStart = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point mLast{};
@@ -217,6 +232,7 @@ CheckReport RunCheck(const CheckOptions& o) {
     }
     Progressor p1(o.progress, "solutions");
     std::vector<RunResult> results = RunAll(jobs, o.jobs, o.assetsDir, std::ref(p1));
+    p1.Finish();
     report.runs += static_cast<long long>(jobs.size());
 
     std::vector<float> minDis(report.levels.size(), 0), maxDis(report.levels.size(), 0);
@@ -283,6 +299,7 @@ CheckReport RunCheck(const CheckOptions& o) {
     }
     Progressor p2(o.progress, "search");
     results = RunAll(jobs, o.jobs, o.assetsDir, std::ref(p2));
+    p2.Finish();
     report.runs += static_cast<long long>(jobs.size());
 
     // Shots that hit an animal first without touching a needed prop, by animal.
@@ -345,6 +362,7 @@ CheckReport RunCheck(const CheckOptions& o) {
     }
     Progressor p3(o.progress, "targeted");
     results = RunAll(jobs, o.jobs, o.assetsDir, std::ref(p3));
+    p3.Finish();
     report.runs += static_cast<long long>(jobs.size());
     for (std::size_t j = 0; j < jobs.size(); ++j)
         if (results[j].booted) record(tags[j].level, Kind::Targeted, results[j], jobs[j].shots);
