@@ -13,13 +13,29 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/GRoot.h"
 #include "platform/ui/tween/GTween.h"
+#include "playfield/Fx.h"
 #include "ui/FguiManager.h"
 #include "ui/SettingWnd.h"
 
 using namespace engine;
 
 namespace {
+// The kiss and the baby's reveal.
+constexpr const char* kKissFx = "Prefab/fx_kiss";
+constexpr const char* kBabyFx = "Prefab/fx_baby";
+constexpr float kKissHeight = 0.7f;     // world units above the pair's feet
+constexpr float kBabyShowScale = 1.6f;  // the revealed baby, times its template's size
+constexpr float kBabyMiddle = 1.2f;     // world units from a baby's feet to its middle, at its template's size
+
+// A trajectory dot's size at the start of the arc (world units).
+constexpr Vec2 kDotSize{0.3f, 0.3f};
+// Dots closer than this to the bow (world units) fade out toward it.
+constexpr float kDotClearOfBow = 0.8f;
+
 GameObject* FindObject(const char* name) {
     Engine* e = Engine::Current();
     return e ? e->GetWorld().Find(name) : nullptr;
@@ -126,6 +142,7 @@ void GameControl::CreatePoints(const std::vector<Vec2>& pointList) {
     FindParents();
     GameObject* points = mPointsParent.Get();
     if (!points) return;
+    std::size_t index = 0;
     for (const Vec2& p : pointList) {
         GameObject* dot = nullptr;
         while (!dot && !mPpoints.empty()) {
@@ -137,6 +154,17 @@ void GameControl::CreatePoints(const std::vector<Vec2>& pointList) {
         dot->transform().SetParent(&points->transform(), true);
         dot->transform().SetPosition({p.x, p.y, 0});
         dot->SetActive(true);
+        // Along the arc the dots shrink and fade, so the near part reads
+        // strongest and the far end trails off; the first ones come out of
+        // the bow rather than sitting on the archer's hand.
+        if (auto* r = dot->GetComponent<SpriteRenderer>()) {
+            const float t =
+                pointList.size() > 1 ? static_cast<float>(index) / static_cast<float>(pointList.size() - 1) : 0.0f;
+            const float near = std::clamp((p - pointList.front()).Magnitude() / kDotClearOfBow, 0.0f, 1.0f);
+            r->color.a = (1.0f - 0.75f * t) * near;
+            r->size = kDotSize * (1.0f - 0.45f * t);
+        }
+        ++index;
     }
 }
 
@@ -144,7 +172,10 @@ void GameControl::CreatePoints(const std::vector<Vec2>& pointList) {
 
 void GameControl::CreateBaby(const std::string& manId, const std::string& womenId, Vec3 startPos) {
     ++mCreateBabyTimes;
-    if (mCreateBabyTimes != 2) return;
+    if (mCreateBabyTimes != 2) {
+        mFirstMeetPos = startPos;
+        return;
+    }
     mCreateBabyTimes = 0;
     if (!mMergeCfg) {
         Merge_Config::Load();
@@ -159,6 +190,10 @@ void GameControl::CreateBaby(const std::string& manId, const std::string& womenI
     }
     EventManager::Instace().EmitEvent(EventKey::CreateHeart, EventParam{startPos});
     MusicManager::Instance().PlaySound(Audio::Kiss);
+    // Between the two faces: a burst of hearts, sparkles, and hearts rising.
+    const Vec3 between = (mFirstMeetPos + startPos) * 0.5f;
+    Fx::Spawn(kKissFx, {between.x, between.y + kKissHeight, between.z});
+    Fx::Buzz(HapticPattern::Kiss);
     mDelayCall.push_back([this, babyId, startPos] { BabyStep(babyId, startPos); });
 }
 
@@ -224,14 +259,28 @@ void GameControl::ShowBaby(GameObject* baby, Vec3 startPos) {
     const Vec3 end = showPos ? showPos->transform().position() : startPos;
     Handle<GameObject> h(baby);
     baby->transform().SetPosition(startPos);
+    // The reveal: the baby pops out of a burst of sparkles, bigger than life
+    // for a moment, and settles at a size that reads on a phone.
+    MusicManager::Instance().PlaySound(Audio::Pop);
+    Fx::Spawn(kBabyFx, startPos + Vec3{0, kBabyMiddle, 0});
+    const Vec3 size = baby->transform().localScale() * kBabyShowScale;
+    baby->transform().SetLocalScale({0, 0, 0});
+    GTween::To(0.0f, 1.0f, 0.45f).SetEase(EaseType::BackOut).SetTarget(baby).OnUpdate([h, size](GTweener& t) {
+        if (h) h->transform().SetLocalScale(size * t.floatValue());
+    });
     // Both tweens belong to the baby: they stop with it when the level is cleared.
     GTween::To(startPos, end, 0.5f)
         .SetTarget(baby)
         .OnUpdate([h](GTweener& t) {
             if (h) h->transform().SetPosition(t.value());
         })
-        .OnComplete([this, h] {
+        .OnComplete([this, h, size] {
             if (!h) return;
+            // The pop may still be settling: it ends at the size it meant to reach.
+            GTween::Kill(h.Get());
+            h->transform().SetLocalScale(size);
+            // Arrived where everyone can see it: a second sparkle.
+            Fx::Spawn(kBabyFx, h->transform().position() + Vec3{0, kBabyMiddle * kBabyShowScale, 0});
             GTween::To(h->transform().localScale(), Vec3{0, 0, 0}, 1.0f)
                 .SetDelay(1.0f)
                 .SetTarget(h.Get())
@@ -239,7 +288,31 @@ void GameControl::ShowBaby(GameObject* baby, Vec3 startPos) {
                     if (h) h->transform().SetLocalScale(t.value());
                 })
                 .OnComplete([this] { DelayCall(); });
+            // While it shrinks it flies up into the heart bar, where the
+            // pair's heart went.
+            const Vec3 from = h->transform().position();
+            const Vec3 to = HeartBarWorld(from);
+            GTween::To(from, to, 1.0f)
+                .SetDelay(1.0f)
+                .SetEase(EaseType::QuadOut)
+                .SetTarget(h.Get())
+                .OnUpdate([h](GTweener& t) {
+                    if (h) h->transform().SetPosition(t.value());
+                });
         });
+}
+
+Vec3 GameControl::HeartBarWorld(Vec3 fallback) const {
+    Camera* cam = Camera::main();
+    GRoot* root = GRoot::inst();
+    FguiManager& ui = FguiManager::Instance();
+    if (!cam || !root || !ui.WndIsShowing(FGUIWndName::GameUI)) return fallback;
+    auto* hud = dynamic_cast<GameWnd*>(ui.GetWndByResName(FGUIWndName::GameUI));
+    if (!hud || !hud->heartList) return fallback;
+    const Vec2 c = root->ScreenCentre(*hud->heartList);  // pixels, origin top-left
+    Vec3 w = cam->ScreenToWorldPoint({c.x, static_cast<float>(Camera::ScreenHeight()) - c.y, 0});
+    w.z = fallback.z;
+    return w;
 }
 
 void GameControl::CheckLevelPass() {

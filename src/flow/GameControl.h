@@ -77,6 +77,8 @@ private:
     void ShowWhiteEye();
     void BabyStep(const std::string& babyId, engine::Vec3 startPos);
     void NoBaby();
+    /// Where the HUD's heart bar is, in the world (`fallback` without a HUD on screen).
+    engine::Vec3 HeartBarWorld(engine::Vec3 fallback) const;
     void EnsureStages(AssetbundleResource& record);
     /// A one-shot timer of this level.
     void After(float seconds, std::function<void()> fn);
@@ -89,6 +91,7 @@ private:
     const Merge_Config::Map* mMergeCfg = nullptr;
     int mMatchNum = 0;
     int mCreateBabyTimes = 0;
+    engine::Vec3 mFirstMeetPos;  // where the first partner of the pair being counted met
     bool mPassed = false;
     int mArrowsUsed = 0;
     std::vector<std::string> mLevelBabies;

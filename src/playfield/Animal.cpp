@@ -1,5 +1,7 @@
 #include "playfield/Animal.h"
 
+#include "playfield/Fx.h"
+
 #include <cmath>
 #include <vector>
 
@@ -102,6 +104,7 @@ void Animal::CheckMatch() {
     GameControl& control = GameControl::Instance();
     Transform* waiting = control.StayMatchTrans();
     if (waiting == &transform()) return;
+    Fx::Buzz(HapticPattern::Hit);
     if (!waiting) {
         control.SetStayMatchTrans(&transform());
         ShowHeart();
@@ -294,6 +297,7 @@ void Animal::Kiss() {
     GameControl& control = GameControl::Instance();
     control.AddMatchNum();
     const Animal* partner = mMatchTrans ? mMatchTrans->GetComponent<Animal>() : nullptr;
+    KissPose();
     control.CreateBaby(ID, partner ? partner->ID : std::string(), transform().position());
 }
 

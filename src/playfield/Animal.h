@@ -72,6 +72,9 @@ private:
     /// negative when not standing on the ground.
     float GroundGap() const;
     void SetDir();
+    /// The kiss: turn to face the partner, lean in, straighten up, then a
+    /// gentle sway (AnimalKiss.cpp).
+    void KissPose();
     void RotateEurAngle();
     void RockLeg(bool towardA);
     void SetVisuals(bool hearts);

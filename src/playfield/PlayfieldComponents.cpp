@@ -3,7 +3,9 @@
 #include "platform/core/ComponentRegistry.h"
 #include "playfield/Animal.h"
 #include "playfield/Arrow.h"
+#include "playfield/BowPose.h"
 #include "playfield/Cupid.h"
+#include "playfield/Fx.h"
 #include "playfield/Jiedian.h"
 #include "playfield/MTrigger.h"
 #include "playfield/Rope.h"
@@ -38,6 +40,11 @@ void RegisterPlayfieldComponents() {
         .Field("mSpeed", &Cupid::mSpeed)
         .Field("mOffsetZ", &Cupid::mOffsetZ);
     reg.Register<Arrow>("Arrow");
+    reg.Register<BowPose>("BowPose")
+        .Field("maxPull", &BowPose::maxPull)
+        .Field("recoil", &BowPose::recoil)
+        .Field("recoilTime", &BowPose::recoilTime)
+        .Field("reloadTime", &BowPose::reloadTime);
     reg.Register<SandboxLauncher>("SandboxLauncher")
         .Field("interval", &SandboxLauncher::interval)
         .Field("speed", &SandboxLauncher::speed)
@@ -46,4 +53,5 @@ void RegisterPlayfieldComponents() {
         .Field("steps", &SandboxLauncher::steps);
     RegisterAnimalComponents();
     RegisterPropComponents();
+    RegisterFxComponents();
 }

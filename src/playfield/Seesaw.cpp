@@ -15,6 +15,7 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SpriteRenderer.h"
 
+#include "playfield/Fx.h"
 #include "playfield/PropSupport.h"
 #include "playfield/PropTouch.h"
 
@@ -30,6 +31,10 @@ void Seesaw::OnCollisionEnter2D(Collision2D& collision) {
     mIsTrigger = true;
     PropTouch::Report("Seesaw", gameObject(), "Stone");
     MusicManager::Instance().PlaySound(Audio::Seesaw);
+    const Vec2 at = collision.contactCount > 0 ? collision.GetContact(0).point
+                                               : Vec2{transform().position().x, transform().position().y};
+    Fx::Spawn("Prefab/fx_puff", {at.x, at.y, 0});
+    Fx::Shake(0.12f);
     StartCoroutine(SetVelocity());
 }
 

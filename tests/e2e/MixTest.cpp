@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -201,6 +202,7 @@ TEST(Mix, EveryLevelsLoudestMomentPeaksBelowMinusOneDbfsAndClipsTogetherAreLevel
         for (const auto& s : sounds)
             if (std::fabs(s.time - at) < 1.5) near += " " + s.name + "@" + std::to_string(s.time);
         EXPECT_LT(peakDb, kPeakLimitDb) << "peak at " << at << " s among" << near;
+        std::printf("level %d: loudest moment %.1f dBFS at %.2f s (%zu sounds)\n", number, peakDb, at, sounds.size());
 
         for (std::size_t i = 0; i < sounds.size(); ++i)
             for (std::size_t j = i + 1; j < sounds.size() && sounds[j].time - sounds[i].time <= kTogether; ++j) {

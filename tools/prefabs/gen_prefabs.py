@@ -96,10 +96,12 @@ def adult(name, cid, voice, sex, kind):
             particles("Smoke", (0, -h * 0.45, 0), sprite="Sprites/fx/dust.svg", rateOverTime=6, coneAngle=60,
                       startLifetime=[0.4, 0.6], startSpeed=[0.2, 0.5], startSize=[0.25, 0.4], sizeEnd=1.6,
                       fadeOut=0.6, maxParticles=12, sortingOrder=9, startColor=[1, 1, 1, 0.8]),
-            particles("SmokeBack", (0, -h * 0.3, 0), sprite="Sprites/fx/dust.svg", looping=False, duration=1,
-                      rateOverTime=0, bursts=[[0, 14]], shape=1, radius=0.3, startLifetime=[0.5, 0.8],
-                      startSpeed=[1, 2], startSize=[0.3, 0.5], sizeEnd=1.8, fadeOut=0.6, maxParticles=20,
-                      sortingOrder=32),
+            # The meeting's puff: a little dust kicked up at the feet, behind
+            # the pair, so it frames the kiss rather than hiding it.
+            particles("SmokeBack", (0, -h * 0.45, 0), sprite="Sprites/fx/dust.svg", looping=False, duration=1,
+                      rateOverTime=0, bursts=[[0, 8]], shape=1, radius=0.3, emitFromEdge=True,
+                      startLifetime=[0.4, 0.6], startSpeed=[0.8, 1.5], startSize=[0.2, 0.32], sizeEnd=1.4,
+                      fadeOut=0.6, maxParticles=12, sortingOrder=9, startColor=[1, 1, 1, 0.75]),
         ],
     }
 
@@ -122,15 +124,26 @@ def baby(name):
 
 
 PROPS = {
+    # Trajectory dots; play control fades and shrinks them along the arc.
     "point": {"name": "point", "layer": "Ignore Raycast",
-              "components": [sprite("Sprites/props/dot.svg", (0.2, 0.2), order=50)]},
+              "components": [sprite("Sprites/props/dot.svg", (0.3, 0.3), order=50)]},
     "jian": {
         "name": "jian", "layer": "Arrow",
         "components": [
             {"type": "Rigidbody2D", "bodyType": 0, "mass": 1, "isBullet": True},
             {"type": "BoxCollider2D", "isTrigger": True, "size": [0.34, 0.1], "offset": [0.5, 0]},
+            {"type": "MotionTrail", "minSpeed": 2.0},
         ],
-        "children": [{"name": "Sprite", "components": [sprite("Sprites/props/arrow.svg", (0.9, 0.17), (0.3, 0.5), 40)]}],
+        "children": [
+            {"name": "Sprite", "components": [sprite("Sprites/props/arrow.svg", (0.9, 0.17), (0.3, 0.5), 40)]},
+            # A faint pink trail from the fletching while the arrow flies.
+            {"name": "Trail", "transform": {"position": [-0.22, 0, 0]},
+             "components": [{"type": "ParticleSystem", "sprite": "Sprites/props/dot.svg", "playOnAwake": False,
+                             "looping": True, "duration": 1, "rateOverTime": 50, "coneAngle": 180,
+                             "startLifetime": [0.25, 0.4], "startSpeed": [0.0, 0.15], "startSize": [0.08, 0.13],
+                             "startColor": [1, 0.55, 0.72, 0.55], "sizeEnd": 0.2, "fadeOut": 0.8,
+                             "maxParticles": 30, "sortingOrder": 39}]},
+        ],
     },
     "rope": {
         "name": "rope", "layer": "Rope",
@@ -159,13 +172,15 @@ PROPS = {
         "name": "box", "layer": "Box",
         "components": [{"type": "Rigidbody2D", "bodyType": 0, "mass": 1},
                        {"type": "BoxCollider2D", "size": [0.8, 0.8], "friction": 0.7},
-                       sprite("Sprites/props/box.svg", (0.84, 0.84), order=15)],
+                       sprite("Sprites/props/box.svg", (0.84, 0.84), order=15),
+                       {"type": "Landing", "sound": "crateland", "minSpeed": 3.5, "shake": 0.1}],
     },
     "stone": {
         "name": "stone", "layer": "Stone",
         "components": [{"type": "Rigidbody2D", "bodyType": 2},
                        {"type": "BoxCollider2D", "size": [0.9, 0.7]},
-                       sprite("Sprites/props/stone.svg", (1.0, 0.8), order=15)],
+                       sprite("Sprites/props/stone.svg", (1.0, 0.8), order=15),
+                       {"type": "Landing", "sound": "stonedrop", "minSpeed": 3.0, "shake": 0.14}],
     },
     "reflector": {
         "name": "reflector", "layer": "Reflector",
@@ -189,7 +204,8 @@ PROPS = {
             {"name": "Body", "components": [sprite("Sprites/characters/cupid_body.svg", (1.3, 1.32), order=30)]},
             {"name": "Bow", "transform": {"position": [0.545, -0.279, 0]},
              "components": [{"type": "Cupid", "minDis": 80, "maxDis": 550, "mSpeed": 0.03},
-                            sprite("Sprites/characters/cupid_bow.svg", (0.487, 0.836), order=31)]},
+                            sprite("Sprites/characters/cupid_bow.svg", (0.487, 0.836), order=31),
+                            {"type": "BowPose"}]},
         ],
     },
     "Qiubite": {

@@ -7,7 +7,19 @@ namespace engine {
 const std::vector<HapticPulse>& PulsesOf(HapticPattern pattern) {
     static const std::vector<HapticPulse> kSuccess = {{0.45f, 35, 70}, {0.7f, 45, 0}};
     static const std::vector<HapticPulse> kFailure = {{0.9f, 90, 80}, {0.9f, 90, 80}, {1.0f, 140, 0}};
-    return pattern == HapticPattern::Success ? kSuccess : kFailure;
+    static const std::vector<HapticPulse> kHit = {{0.35f, 18, 0}};
+    static const std::vector<HapticPulse> kKiss = {{0.3f, 25, 60}, {0.5f, 30, 0}};
+    switch (pattern) {
+        case HapticPattern::Success:
+            return kSuccess;
+        case HapticPattern::Failure:
+            return kFailure;
+        case HapticPattern::Hit:
+            return kHit;
+        case HapticPattern::Kiss:
+            return kKiss;
+    }
+    return kSuccess;
 }
 
 SdlHaptics::~SdlHaptics() { Close(); }

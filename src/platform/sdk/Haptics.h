@@ -1,6 +1,7 @@
 #pragma once
-// Haptic feedback with two predefined patterns: success (two light taps) and
-// failure (three heavy buzzes).
+// Haptic feedback with predefined patterns: success (two light taps),
+// failure (three heavy buzzes), a hit (one short tick) and a kiss (two soft,
+// quick pulses).
 //
 // On the desktop, SdlHaptics rumbles the first haptic device SDL finds (a
 // game controller); the haptic subsystem is started at the first pattern,
@@ -13,7 +14,7 @@
 
 namespace engine {
 
-enum class HapticPattern { Success, Failure };
+enum class HapticPattern { Success, Failure, Hit, Kiss };
 
 /// One rumble of a pattern: its strength 0..1, its length, and the pause before the next.
 struct HapticPulse {
