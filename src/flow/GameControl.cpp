@@ -15,7 +15,6 @@
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/ui/GRoot.h"
 #include "platform/ui/tween/GTween.h"
 #include "playfield/Fx.h"
 #include "ui/FguiManager.h"
@@ -304,13 +303,13 @@ void GameControl::ShowBaby(GameObject* baby, Vec3 startPos) {
 
 Vec3 GameControl::HeartBarWorld(Vec3 fallback) const {
     Camera* cam = Camera::main();
-    GRoot* root = GRoot::inst();
     FguiManager& ui = FguiManager::Instance();
-    if (!cam || !root || !ui.WndIsShowing(FGUIWndName::GameUI)) return fallback;
-    auto* hud = dynamic_cast<GameWnd*>(ui.GetWndByResName(FGUIWndName::GameUI));
-    if (!hud || !hud->heartList) return fallback;
-    const Vec2 c = root->ScreenCentre(*hud->heartList);  // pixels, origin top-left
-    Vec3 w = cam->ScreenToWorldPoint({c.x, static_cast<float>(Camera::ScreenHeight()) - c.y, 0});
+    if (!cam || !ui.WndIsShowing(FGUIWndName::GameUI)) return fallback;
+    UIBase* wnd = ui.GetWndByResName(FGUIWndName::GameUI);
+    PlayHud* hud = wnd ? wnd->asPlayHud() : nullptr;
+    float x = 0, y = 0;  // pixels, origin top-left
+    if (!hud || !hud->HeartBarOnScreen(x, y)) return fallback;
+    Vec3 w = cam->ScreenToWorldPoint({x, static_cast<float>(Camera::ScreenHeight()) - y, 0});
     w.z = fallback.z;
     return w;
 }

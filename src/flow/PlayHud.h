@@ -12,6 +12,9 @@ public:
     virtual ~PlayHud() = default;
     /// Drops the hearts in flight without their arrival (the level they belong to is gone).
     virtual void StopFlights() = 0;
+    /// Where the heart bar's middle is on screen, in pixels from the top-left
+    /// (the baby flies into it); false when the HUD has no heart bar.
+    virtual bool HeartBarOnScreen(float& x, float& y) const = 0;
 
     /// Installed once at start-up (the same for every engine of the process).
     static void SetOpener(Opener opener) { sOpener = opener; }

@@ -97,6 +97,15 @@ void GameWnd::RefreshFPS(const EventParam& param) {
     if (fpsTxt) fpsTxt->SetText("FPS: " + std::to_string(param.GetInt(0)));
 }
 
+bool GameWnd::HeartBarOnScreen(float& x, float& y) const {
+    GRoot* root = GRoot::inst();
+    if (!root || !heartList) return false;
+    const Vec2 c = root->ScreenCentre(*heartList);
+    x = c.x;
+    y = c.y;
+    return true;
+}
+
 void GameWnd::RenderListItem(int, GObject& item) {
     if (GComponent* c = item.asCom())
         if (Controller* c1 = c->GetController("c1")) c1->SetSelectedIndex(0);

@@ -18,6 +18,7 @@ public:
     /// Opens the HUD on the middle layer (play control reaches it through PlayHud::Open).
     static PlayHud* OpenForLevel();
     PlayHud* asPlayHud() override { return this; }
+    bool HeartBarOnScreen(float& x, float& y) const override;
 
     engine::GTextField* goldTxt = nullptr;
     engine::GTextField* fpsTxt = nullptr;
