@@ -43,6 +43,7 @@ that passes it leaves out every prop its "needs" names.
   --play LEVEL JSON  the same for drags in the solution format, such as a
                      counter-example the report printed
   --shots DIR        with --try or --play: a screenshot every half second in DIR
+  --size WxH         with --try or --play: the screen size (default 1080x1920)
   --drag ANGLE POWER print that shot as a drag of the solution format
   --assets DIR       the game's assets (default: the source tree's)
   --quiet            no progress lines
@@ -117,8 +118,13 @@ int main(int argc, char** argv) {
     std::string reportFile, chartFile, shotsDir;
     bool quick = false, quiet = false, tuned = false, existing = false;
     // --shots goes with --try and --play, wherever it stands.
-    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+    int width = 1080, height = 1920;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == "--shots") shotsDir = args[i + 1];
+        if (args[i] == "--size" && (std::sscanf(args[i + 1].c_str(), "%dx%d", &width, &height) != 2 || width < 64 ||
+                                    height < 64 || width > 8192 || height > 8192))
+            return Bad("--size wants WxH, such as 1080x2400");
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](long& v, long lo, long hi) {
@@ -174,6 +180,8 @@ int main(int argc, char** argv) {
         } else if (a == "--shots") {
             if (i + 1 >= args.size()) return Bad("--shots wants a folder");
             shotsDir = args[++i];
+        } else if (a == "--size") {
+            ++i;  // read above
         } else if (a == "--quiet") {
             quiet = true;
         } else if (a == "--drag") {
@@ -194,6 +202,8 @@ int main(int argc, char** argv) {
                 return Bad("--play: " + error);
             spec.level = static_cast<int>(level);
             spec.screenshotDir = shotsDir;
+            spec.width = width;
+            spec.height = height;
             if (!shotsDir.empty()) std::filesystem::create_directories(shotsDir);
             char dir[] = "/tmp/cupid-levelcheck-XXXXXX";
             if (!::mkdtemp(dir)) return Bad("cannot make a temporary settings folder");
