@@ -41,7 +41,8 @@ std::unique_ptr<Platform> Platform::OpenWindow(const WindowConfig& config, std::
     }
     impl->video = true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::string(driver) == "dummy" || std::string(driver) == "offscreen") {
+    const bool offscreen = driver && std::string(driver) == "offscreen";
+    if (!driver || std::string(driver) == "dummy" || (offscreen && !config.allowOffscreen)) {
         error = std::string("no display available (video driver \"") + (driver ? driver : "none") + "\")";
         return nullptr;
     }

@@ -30,6 +30,10 @@ struct WindowConfig {
     int width = 540;  ///< window size in points; its proportions are kept
     int height = 960;
     std::string title = "Cupid";
+    /// Accept SDL's offscreen video driver (a window with no screen), for the
+    /// tests of this backend; the program leaves it off, so a machine with no
+    /// display is told so.
+    bool allowOffscreen = false;
 };
 
 class Platform {

@@ -1,0 +1,128 @@
+// The window backend on SDL's offscreen video driver: events become the
+// engine's finger through the letterbox, resizes keep the portrait
+// proportions, and the app's trips to the background pause the frames.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestEngine.h"
+#include "platform/Platform.h"
+
+using namespace engine;
+
+namespace {
+
+class PlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // This process's tests run one at a time under CTest; the window needs a video driver that makes windows.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        WindowConfig config;
+        config.allowOffscreen = true;
+        platform = Platform::OpenWindow(config, error);
+        if (!platform) GTEST_SKIP() << "no offscreen video here: " << error;
+        auto c = testutil::TestConfig(save.path());
+        c.fixedClock = false;
+        c.screenWidth = platform->screenWidth();
+        c.screenHeight = platform->screenHeight();
+        engine = BootGame(c, platform->bootOptions());
+        window = SDL_RenderGetWindow(static_cast<SDL_Renderer*>(platform->bootOptions().windowRenderer));
+    }
+    void TearDown() override {
+        engine.reset();
+        platform.reset();
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+    static void Push(Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        SDL_PushEvent(&e);
+    }
+    void PushButton(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = SDL_GetWindowID(window);
+        e.button.which = 0;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    /// Runs one frame through the backend; counts the frames that really ran.
+    bool Frame() {
+        return platform->RunOneFrame(*engine, [this](double dt) {
+            deltas.push_back(dt);
+            engine->Frame(dt);
+            return true;
+        });
+    }
+    testutil::TempDir save;
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Engine> engine;
+    SDL_Window* window = nullptr;
+    std::vector<double> deltas;
+};
+
+}  // namespace
+
+TEST_F(PlatformTest, TheFingerReachesTheGameThroughTheLetterbox) {
+    EXPECT_EQ(platform->screenWidth(), 540);
+    EXPECT_EQ(platform->screenHeight(), 960);
+    PushButton(SDL_MOUSEBUTTONDOWN, 100, 200);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(engine->GetInput().screenPosition(), (Vec2{100, 200}));
+    EXPECT_TRUE(engine->GetInput().GetMouseButton(0));
+    PushButton(SDL_MOUSEBUTTONUP, 100, 200);
+    ASSERT_TRUE(Frame());
+
+    // Wider than portrait: the game keeps its proportions in the middle.
+    SDL_SetWindowSize(window, 1000, 900);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(engine->screenWidth(), 506);
+    EXPECT_EQ(engine->screenHeight(), 900);
+    Vec2 screen;
+    EXPECT_TRUE(platform->WindowToScreen({500, 450}, screen));
+    EXPECT_EQ(screen, (Vec2{253, 450}));
+    PushButton(SDL_MOUSEBUTTONDOWN, 500, 450);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(engine->GetInput().screenPosition(), (Vec2{253, 450}));
+    PushButton(SDL_MOUSEBUTTONUP, 500, 450);
+    ASSERT_TRUE(Frame());
+
+    // A press in the bars is no press on the game.
+    EXPECT_FALSE(platform->WindowToScreen({10, 450}, screen));
+    PushButton(SDL_MOUSEBUTTONDOWN, 10, 450);
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(engine->GetInput().GetMouseButton(0));
+}
+
+TEST_F(PlatformTest, TheBackgroundPausesTheFramesAndTheTimeAwayNeverCounts) {
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    const std::size_t ran = deltas.size();
+    const int frames = engine->GetTime().frameCount();
+    Push(SDL_APP_DIDENTERBACKGROUND);
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(platform->paused());
+    SDL_Delay(30);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(deltas.size(), ran);  // no frame while away
+    EXPECT_EQ(engine->GetTime().frameCount(), frames);
+    Push(SDL_APP_DIDENTERFOREGROUND);
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(platform->paused());
+    ASSERT_EQ(deltas.size(), ran + 1);
+    EXPECT_EQ(deltas.back(), 0.0);  // the 30 ms away are not game time
+
+    // Closing the window ends the run.
+    Push(SDL_QUIT);
+    EXPECT_FALSE(Frame());
+}
