@@ -84,6 +84,8 @@ struct Game {
         return n;
     }
     void TapMenuAndSettle() {
+        // The menu takes taps once the transition over it has played.
+        for (int i = 0; i < 120 && OnScreen("TransitionUI"); ++i) engine->Frame();
         finger->TapUi("MainUI/bg");
         for (int i = 0; i < 89; ++i) engine->Frame();
     }

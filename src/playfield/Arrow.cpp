@@ -1,5 +1,7 @@
 #include "playfield/Arrow.h"
 
+#include <vector>
+
 #include "audio/MusicManager.h"
 #include "data/Constants.h"
 #include "platform/core/GameObject.h"
@@ -60,7 +62,11 @@ void Arrow::Retire() {
     mStop = true;
     if (col) DestroyImmediate(col.Get());
     if (rig) DestroyImmediate(rig.Get());
-    SetEnabled(false);
+    // Everything it carries (its sprite, a trail, ...) rests too; the arrow
+    // itself stays in the level, as every arrow does.
+    std::vector<Component*> parts;
+    gameObject().GetComponentsInChildren<Component>(parts, true);
+    for (Component* c : parts) c->SetEnabled(false);
 }
 
 void Arrow::UpdateDir() {

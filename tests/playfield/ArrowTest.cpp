@@ -125,7 +125,10 @@ TEST_F(Arrows, MissedArrowsFarBelowTheLevelStayButLeaveThePhysics) {
     EXPECT_FALSE(arrow->GetComponent<Rigidbody2D>());
     EXPECT_FALSE(arrow->GetComponent<Collider2D>());
     EXPECT_FALSE(arrow->enabled());
-    EXPECT_TRUE(arrow->gameObject().activeSelf());  // the arrow itself stays
+    std::vector<Component*> parts;
+    arrow->gameObject().GetComponentsInChildren<Component>(parts, true);
+    for (Component* c : parts) EXPECT_FALSE(c->enabled()) << c->typeName();  // its sprite and trail rest too
+    EXPECT_TRUE(arrow->gameObject().activeSelf());                           // the arrow itself stays
     const Vec3 at = arrow->transform().position();
     Seconds(1.0);
     EXPECT_EQ(arrow->transform().position(), at);
