@@ -211,7 +211,17 @@ TEST_P(ScreenLayout, EveryWindowLooksDesignedForTheScreen) {
         EXPECT_FALSE(box.Overlaps(cupid)) << path << " covers the cupid at " << Name(GetParam());
     }
     const Box play = Need(ui, "MainUI/n4");
-    EXPECT_NEAR(play.cx(), W() / 2, Units(8));  // it breathes: a little wider or narrower
+    EXPECT_NEAR(play.cx(), W() / 2, Units(1));
+    // "Tap to play" breathes: it grows and shrinks around its centre, round after round.
+    float smallest = play.w, largest = play.w;
+    for (int i = 0; i < 70; ++i) {
+        Frames(1);
+        const float w = Ui()["MainUI/n4"].w;
+        smallest = std::min(smallest, w);
+        largest = std::max(largest, w);
+    }
+    EXPECT_NEAR(smallest, Units(560), Units(4));
+    EXPECT_NEAR(largest, Units(560 * 1.07f), Units(4));
     EXPECT_LE(play.bottom(), H() - Units(safe.bottom));
     Shot("menu");
 
