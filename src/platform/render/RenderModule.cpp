@@ -14,6 +14,7 @@
 #include "platform/core/SafeFile.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/detail/PngWriter.h"
 #include "platform/render/detail/TextureCache.h"
 #include "platform/ui/UIText.h"
 
@@ -42,25 +43,11 @@ void RenderModule::FlushIfBatching(void* nativeTexture) {
 }
 
 bool Image::SavePng(const std::filesystem::path& file, std::string& error) const {
-    if (width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
         error = "empty image";
         return false;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba.data()), width, height, 32,
-                                                        width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        error = SDL_GetError();
-        return false;
-    }
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    int rc = IMG_SavePNG(s, file.c_str());
-    SDL_FreeSurface(s);
-    if (rc != 0) {
-        error = std::string("cannot write ") + file.string() + ": " + IMG_GetError();
-        return false;
-    }
-    return true;
+    return detail::WritePng(rgba.data(), width, height, file, error);
 }
 
 // ---- installation -----------------------------------------------------------------
@@ -191,7 +178,14 @@ bool RenderModule::SaveScreenshot(const std::filesystem::path& file, std::string
         error = "no renderer";
         return false;
     }
-    Image img = Capture();
+    // The pixels go through buffers kept from one screenshot to the next.
+    DrawFrame();
+    Flush();
+    Image& img = mShotScratch;
+    img.width = width();
+    img.height = height();
+    img.rgba.resize(static_cast<std::size_t>(img.width) * img.height * 4);
+    SDL_RenderReadPixels(R(mRenderer), nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4);
     return img.SavePng(file, error);
 }
 

@@ -184,6 +184,7 @@ private:
     std::vector<DrawVertex> mScratch;
     std::vector<Vec2> mPointScratch;
     std::vector<ImageEffect*> mEffectScratch;
+    Image mShotScratch;
     bool mOpaque = false;
     // The batch being gathered: SDL vertices (stored as floats: x, y, rgba, u, v).
     struct BatchVertex {

@@ -1,7 +1,11 @@
 // The sprite cache (one raster per sprite at its largest size, a byte budget,
 // rasters made in the background), draw batching and scaled text lines.
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "TestEngine.h"
 #include "platform/core/World.h"
@@ -164,4 +168,40 @@ TEST_F(TextureCacheTest, TextLinesAreRenderedOnceAtTheirLargestSize) {
     EXPECT_EQ(render(48).texture, larger.texture);
     // Another colour is another line.
     EXPECT_NE(UIText::Render(*module, "Level 12", "", 48, true, {1, 0, 0, 1}, 2, {0, 0, 0, 1}).texture, larger.texture);
+}
+
+TEST_F(TextureCacheTest, ScreenshotsAreFastPngsThatDecodeToTheSamePixels) {
+    // A frame with flat fills, a gradient and a sprite, then odd sizes and a see-through pixel.
+    Image frame = module->RenderToImage(200, 400, [&] {
+        module->Clear({0.2f, 0.4f, 0.9f, 1});
+        for (int i = 0; i < 50; ++i)
+            module->FillRect(static_cast<float>(i) * 4, 0, 4, 400, {static_cast<float>(i) / 50.0f, 0.5f, 0.1f, 1});
+        const Vec2 c[4] = {{20, 20}, {180, 40}, {160, 380}, {30, 300}};
+        module->DrawQuad(module->LoadTexture("Sprites/halves.svg", 64, 32).get(), c, {1, 1, 1, 0.7f});
+    });
+    Image odd{3, 1, {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0}};
+    for (const Image* img : {&frame, &odd}) {
+        const auto file = save.path() / ("shot" + std::to_string(img->width) + ".png");
+        std::string error;
+        ASSERT_TRUE(img->SavePng(file, error)) << error;
+        SDL_Surface* back = IMG_Load(file.c_str());
+        ASSERT_TRUE(back) << IMG_GetError();
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(back);
+        ASSERT_TRUE(rgba);
+        ASSERT_EQ(rgba->w, img->width);
+        ASSERT_EQ(rgba->h, img->height);
+        bool same = true;
+        for (int y = 0; y < img->height; ++y)
+            same = same && std::memcmp(static_cast<unsigned char*>(rgba->pixels) + y * rgba->pitch,
+                                       img->rgba.data() + static_cast<std::size_t>(y) * img->width * 4,
+                                       static_cast<std::size_t>(img->width) * 4) == 0;
+        SDL_FreeSurface(rgba);
+        EXPECT_TRUE(same) << img->width << "x" << img->height;
+    }
+    // An empty image or a folder that cannot be written is an error, not a crash.
+    std::string error;
+    EXPECT_FALSE(Image{}.SavePng(save.path() / "empty.png", error));
+    EXPECT_FALSE(odd.SavePng("/proc/no/such/folder/x.png", error));
+    EXPECT_NE(error.find("/proc/no/such/folder/x.png"), std::string::npos) << error;
 }

@@ -1,0 +1,18 @@
+#pragma once
+// A PNG writer tuned for screenshots: every row Sub-filtered and deflated at
+// zlib's fastest level, which game art (flat fills, gradients) compresses well
+// at many times libpng's default speed. This is an internal file of the
+// render module.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace engine::detail {
+
+/// Encodes `width` × `height` RGBA pixels (rows top to bottom) as PNG bytes; false with `error` on failure.
+bool EncodePng(const unsigned char* rgba, int width, int height, std::vector<unsigned char>& out, std::string& error);
+/// Encodes and writes `file` (its folder is made when missing); false with `error` naming the file.
+bool WritePng(const unsigned char* rgba, int width, int height, const std::filesystem::path& file, std::string& error);
+
+}  // namespace engine::detail
