@@ -7,6 +7,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/SafeFile.h"
 #include "platform/core/Time.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -52,6 +53,10 @@ const std::string& SampleSprite(const std::vector<AnimKey>& keys, float t) {
     return keys[pick].sprite;
 }
 
+// A number an animation can use: finite and at most a billion either way
+// (1e999 or 1e300 would turn into infinities).
+bool IsPlainNumber(const nlohmann::json& j) { return CheckedFloat(j).has_value(); }
+
 std::string ReadKeyValue(AnimChannel channel, const nlohmann::json& v, AnimKey& key) {
     auto num = [](const nlohmann::json& j) { return j.get<float>(); };
     switch (channel) {
@@ -60,20 +65,20 @@ std::string ReadKeyValue(AnimChannel channel, const nlohmann::json& v, AnimKey& 
             key.sprite = v.get<std::string>();
             return {};
         case AnimChannel::Rotation:
-            if (!v.is_number()) return "a rotation key needs a number of degrees";
+            if (!IsPlainNumber(v)) return "a rotation key needs a number of degrees";
             key.value = {num(v), 0, 0};
             return {};
         case AnimChannel::Position:
         case AnimChannel::Scale: {
             const float fill = channel == AnimChannel::Scale ? 1.0f : 0.0f;
-            if (channel == AnimChannel::Scale && v.is_number()) {
+            if (channel == AnimChannel::Scale && IsPlainNumber(v)) {
                 key.value = {num(v), num(v), 1.0f};
                 return {};
             }
             if (!v.is_array() || v.size() < 2 || v.size() > 3)
                 return std::string("a ") + ChannelName(channel) + " key needs [x, y] or [x, y, z]";
             for (const auto& c : v)
-                if (!c.is_number()) return std::string("a ") + ChannelName(channel) + " key holds numbers only";
+                if (!IsPlainNumber(c)) return std::string("a ") + ChannelName(channel) + " key holds numbers only";
             key.value = {num(v[0]), num(v[1]), v.size() == 3 ? num(v[2]) : fill};
             return {};
         }
@@ -88,7 +93,7 @@ std::string ReadTrackKeys(AnimChannel channel, const nlohmann::json& j, AnimTrac
     for (std::size_t i = 0; i < j.size(); ++i) {
         const nlohmann::json& k = j[i];
         const std::string where = std::string(ChannelName(channel)) + " key " + std::to_string(i) + ": ";
-        if (!k.is_array() || k.size() != 2 || !k[0].is_number()) return where + "expected [time, value]";
+        if (!k.is_array() || k.size() != 2 || !IsPlainNumber(k[0])) return where + "expected [time, value]";
         AnimKey key;
         key.time = k[0].get<float>();
         if (key.time < 0.0f) return where + "a negative time";
@@ -127,7 +132,7 @@ std::string Animator::ParseStates(const nlohmann::json& j, std::vector<AnimState
             const std::string& key = it.key();
             if (key == "name") continue;
             if (key == "length") {
-                if (!it->is_number() || it->get<float>() < 0.0f)
+                if (!IsPlainNumber(*it) || it->get<float>() < 0.0f)
                     return where + ": \"length\" must be seconds, 0 or more";
                 state.length = it->get<float>();
                 hasLength = true;

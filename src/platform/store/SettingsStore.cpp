@@ -245,7 +245,8 @@ std::string SettingsStore::ToJson() const {
         else
             values[k] = std::get<std::string>(v);
     }
-    return values.dump();
+    // A text set with broken UTF-8 is saved with replacement characters rather than failing the write.
+    return values.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 bool SettingsStore::Flush() {
@@ -253,7 +254,7 @@ bool SettingsStore::Flush() {
     nlohmann::json doc;
     doc["format"] = kFormat;
     doc["values"] = nlohmann::json::parse(ToJson());
-    const std::string text = doc.dump(1) + "\n";
+    const std::string text = doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
     // The file about to be replaced still holds a value reported as unusable: keep its text first.
     if (!mReportedKeys.empty() && !mOriginalKept && !mOriginalText.empty()) KeepOriginalText();

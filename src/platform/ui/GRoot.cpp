@@ -109,6 +109,10 @@ bool GRoot::LoadPackage(std::string_view path) {
     return true;
 }
 
+void GRoot::RemovePackage(std::string_view name) {
+    if (auto it = mPackages.find(name); it != mPackages.end()) mPackages.erase(it);
+}
+
 std::shared_ptr<GObject> GRoot::Create(std::string_view package, std::string_view component) {
     std::string error;
     std::shared_ptr<GObject> o =

@@ -80,6 +80,9 @@ public:
     struct PackageData;
     PackageData* FindPackage(std::string_view name) const;
     bool LoadPackage(std::string_view path);
+    /// Forgets an added package, so the next LoadPackage reads its file anew
+    /// (objects already built from it are not touched).
+    void RemovePackage(std::string_view name);
     std::shared_ptr<GObject> Create(std::string_view package, std::string_view component);
 
     // ---- frame hooks ------------------------------------------------------------------
