@@ -302,7 +302,7 @@ TEST_P(ScreenLayout, EveryWindowLooksDesignedForTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Phones, ScreenLayout,
                          ::testing::Values(Size{1080, 1920}, Size{720, 1280}, Size{1080, 2340}, Size{1080, 2400},
-                                           Size{1536, 2048}),
+                                           Size{1536, 2048}, Size{1080, 2520}),
                          [](const ::testing::TestParamInfo<Size>& i) { return Name(i.param); });
 
 // Every button of every package is at least 44 UI units each way as drawn,

@@ -32,74 +32,48 @@ void GObject::SetSize(float w, float h) {
     mHeight = h;
 }
 
-void GObject::ApplyRelations(float dw, float dh) {
-    float w = mWidth, h = mHeight;
-    switch (mRelations.x) {
-        case Relations::H::Left:
-            break;
-        case Relations::H::Right:
-            mX += dw;
-            break;
-        case Relations::H::Center:
-            mX += dw * 0.5f;
-            break;
-        case Relations::H::Width:
-            w += dw;
-            break;
+namespace {
+
+// One axis of a relation (0 keeps the near edge, 1 the far edge, 2 the
+// centre, 3 both): how far the object moves and grows when the edges it is
+// measured from move by `nearShift` and `farShift`.
+struct AxisChange {
+    float move = 0, grow = 0;
+};
+static_assert(static_cast<int>(Relations::H::Right) == 1 && static_cast<int>(Relations::H::Center) == 2 &&
+              static_cast<int>(Relations::H::Width) == 3 && static_cast<int>(Relations::V::Bottom) == 1 &&
+              static_cast<int>(Relations::V::Middle) == 2 && static_cast<int>(Relations::V::Height) == 3);
+AxisChange Follow(int rule, float nearShift, float farShift) {
+    switch (rule) {
+        case 1:
+            return {farShift, 0};
+        case 2:
+            return {(nearShift + farShift) * 0.5f, 0};
+        case 3:
+            return {nearShift, farShift - nearShift};
+        default:
+            return {nearShift, 0};
     }
-    switch (mRelations.y) {
-        case Relations::V::Top:
-            break;
-        case Relations::V::Bottom:
-            mY += dh;
-            break;
-        case Relations::V::Middle:
-            mY += dh * 0.5f;
-            break;
-        case Relations::V::Height:
-            h += dh;
-            break;
-    }
-    if (w != mWidth || h != mHeight) SetSize(std::max(0.0f, w), std::max(0.0f, h));
 }
+
+}  // namespace
+
+void GObject::Follow2D(float left, float right, float top, float bottom) {
+    const AxisChange x = Follow(static_cast<int>(mRelations.x), left, right);
+    const AxisChange y = Follow(static_cast<int>(mRelations.y), top, bottom);
+    mX += x.move;
+    mY += y.move;
+    if (x.grow != 0.0f || y.grow != 0.0f) SetSize(std::max(0.0f, mWidth + x.grow), std::max(0.0f, mHeight + y.grow));
+}
+
+void GObject::ApplyRelations(float dw, float dh) { Follow2D(0.0f, dw, 0.0f, dh); }
 
 void GObject::ApplySafeArea(const Insets& insets) {
     if (!mRelations.safe || insets == mSafeApplied) return;
-    const Insets d{insets.top - mSafeApplied.top, insets.right - mSafeApplied.right,
-                   insets.bottom - mSafeApplied.bottom, insets.left - mSafeApplied.left};
+    // The safe area's edges move in from the screen's by the change in the insets.
+    Follow2D(insets.left - mSafeApplied.left, mSafeApplied.right - insets.right, insets.top - mSafeApplied.top,
+             mSafeApplied.bottom - insets.bottom);
     mSafeApplied = insets;
-    float w = mWidth, h = mHeight;
-    switch (mRelations.x) {
-        case Relations::H::Left:
-            mX += d.left;
-            break;
-        case Relations::H::Right:
-            mX -= d.right;
-            break;
-        case Relations::H::Center:
-            mX += (d.left - d.right) * 0.5f;
-            break;
-        case Relations::H::Width:
-            mX += d.left;
-            w -= d.left + d.right;
-            break;
-    }
-    switch (mRelations.y) {
-        case Relations::V::Top:
-            mY += d.top;
-            break;
-        case Relations::V::Bottom:
-            mY -= d.bottom;
-            break;
-        case Relations::V::Middle:
-            mY += (d.top - d.bottom) * 0.5f;
-            break;
-        case Relations::V::Height:
-            mY += d.top;
-            h -= d.top + d.bottom;
-            break;
-    }
-    if (w != mWidth || h != mHeight) SetSize(std::max(0.0f, w), std::max(0.0f, h));
 }
 
 bool GObject::onStage() const {

@@ -181,6 +181,11 @@ protected:
     Gear mGear;
     Relations mRelations;
     Insets mSafeApplied;  // the safe-area insets already folded into the placement
+
+private:
+    // Moves (and stretches) by the relations when the edges this object is
+    // measured from move by these amounts (UI units, right and down positive).
+    void Follow2D(float left, float right, float top, float bottom);
 };
 
 /// A 2D affine transform from an object's coordinates to screen pixels, plus the alpha so far.
