@@ -28,7 +28,10 @@ void PhysicsWorld::Step(float dt) {
     mStepEvents.clear();
     ++mStepIndex;
     mInStep = true;
-    mWorld.Step(dt, kVelocityIterations, kPositionIterations);
+    // With no component in it (a menu, no level yet) there is nothing to
+    // solve; Box2D's step would still read the clock a few times.
+    if (!mBodies.empty() || !mColliders.empty() || !mJoints.empty())
+        mWorld.Step(dt, kVelocityIterations, kPositionIterations);
     mInStep = false;
     // Pairs swept in the previous step had their chance to begin in Box2D now.
     mSwept.erase(std::remove_if(mSwept.begin(), mSwept.end(), [&](const SweptPair& s) { return s.step < mStepIndex; }),
