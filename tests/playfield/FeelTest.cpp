@@ -8,6 +8,7 @@
 #include "flow/EventManager.h"
 #include "flow/GameControl.h"
 #include "platform/audio/AudioModule.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/sdk/Haptics.h"
@@ -16,7 +17,9 @@
 #include "playfield/BowPose.h"
 #include "playfield/Cupid.h"
 #include "playfield/Fx.h"
+#include "playfield/MTrigger.h"
 #include "playfield/PlayfieldTest.h"
+#include "playfield/Seesaw.h"
 
 using namespace engine;
 
@@ -182,4 +185,34 @@ TEST_F(Feel, DotsFadeAndShrinkAlongTheArcAndClearTheBow) {
         lastSize = r->size.x;
     }
     EXPECT_GT(lastAlpha, 0.2f);  // the far end still shows
+}
+
+TEST_F(Feel, TheLatchSoundsWhenItReleasesAndTheSeesawWhenItFires) {
+    GameObject* floor = PlaceAt("Prefab/floor", {0, -4.3f, 0});
+    floor->transform().SetLocalScale({2.7f, 1, 1});
+    // A pad that lets a stone fall onto a seesaw, which flings a crate.
+    GameObject* pad = PlaceAt("Prefab/pad", {0, 0, 0});
+    GameObject* stone = PlaceAt("Prefab/stone", {3, 0, 0});
+    GameObject* plank = engine->GetWorld().CreateGameObject("Plank", &level->transform());
+    plank->transform().SetPosition({3, -3.6f, 0});
+    plank->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Static);
+    plank->AddComponent<BoxCollider2D>()->SetSize({2, 0.2f});
+    GameObject* crate = PlaceAt("Prefab/box", {4.5f, -3.2f, 0});
+    auto* seesaw = plank->AddComponent<Seesaw>();
+    seesaw->target = crate;
+    seesaw->direction = {1, 6, 0};
+    auto* latch = pad->AddComponent<MTrigger>();
+    latch->Triggers.emplace_back(stone);
+    Seconds(0.2);
+    AudioModule::Of(*engine).TakeStartedSounds();
+
+    Shoot({-3, 0, 0}, {16, 0});
+    Seconds(0.3);
+    Shoot({-3, 0, 0}, {16, 0});  // a second arrow through the open latch
+    Seconds(1.5);
+    const auto sounds = AudioModule::Of(*engine).TakeStartedSounds();
+    EXPECT_EQ(Count(sounds, "switch"), 1);
+    EXPECT_EQ(Count(sounds, "seesaw"), 1);
+    EXPECT_EQ(Count(sounds, "stonedrop"), 1);  // the stone's own landing on the plank
+    EXPECT_GE(Children("fx_puff"), 1);
 }

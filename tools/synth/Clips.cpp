@@ -30,9 +30,11 @@ Signal Normalised(Signal s, double peak = 1.0) {
 /// Evens out peaks above `threshold` × the signal's peak, `ratio` to 1, with a
 /// symmetric envelope that sees a peak coming: a formant sweeping over a
 /// harmonic must not make one instant much louder than the rest.
-Signal Tame(Signal s, double threshold = 0.5, double ratio = 3.0) {
+/// The level of `s` around each sample, seen 30 ms ahead and behind: a
+/// peak follower run forward and backward, so gain taken from it meets a
+/// peak smoothly instead of jumping at it.
+std::vector<float> SymmetricEnvelope(const Signal& s) {
     const std::size_t n = s.size();
-    if (n == 0) return s;
     const float fall = static_cast<float>(std::exp(-1.0 / (0.03 * kSampleRate)));
     std::vector<float> env(n);
     float e = 0.0f;
@@ -42,6 +44,13 @@ Signal Tame(Signal s, double threshold = 0.5, double ratio = 3.0) {
         e = std::max(std::fabs(s[i]), e * fall);
         env[i] = std::max(env[i], e);
     }
+    return env;
+}
+
+Signal Tame(Signal s, double threshold = 0.5, double ratio = 3.0) {
+    const std::size_t n = s.size();
+    if (n == 0) return s;
+    const std::vector<float> env = SymmetricEnvelope(s);
     const float peak = *std::max_element(env.begin(), env.end());
     if (peak <= 0.0f) return s;
     const double thr = threshold * peak;
@@ -825,15 +834,7 @@ Signal MakePlayMusic() {
 Signal LimitPeaks(Signal s, double ceiling) {
     const std::size_t n = s.size();
     if (n == 0) return s;
-    const float fall = static_cast<float>(std::exp(-1.0 / (0.03 * kSampleRate)));
-    std::vector<float> env(n);
-    float e = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) env[i] = e = std::max(std::fabs(s[i]), e * fall);
-    e = 0.0f;
-    for (std::size_t i = n; i-- > 0;) {
-        e = std::max(std::fabs(s[i]), e * fall);
-        env[i] = std::max(env[i], e);
-    }
+    const std::vector<float> env = SymmetricEnvelope(s);
     for (std::size_t i = 0; i < n; ++i)
         if (env[i] > ceiling) s[i] *= static_cast<float>(ceiling / env[i]);
     return s;
