@@ -151,6 +151,7 @@ TEST(LevelCheck, LevelsThatPassWithoutTheirNeedsOrCarryBrokenMembersFail) {
     EXPECT_TRUE(l[1].ok()) << (l[1].problems.empty() ? "" : l[1].problems[0]);
     EXPECT_EQ(l[1].solutionBySize.at("1080x1920"), true);
     EXPECT_EQ(l[1].fewest, 1);
+    EXPECT_EQ(l[1].solutionBabies, std::vector<std::string>{"13"});  // White_m and White_w's baby
     EXPECT_EQ(l[1].single.runs, 24);
     EXPECT_EQ(l[1].two.runs, 6);
 
@@ -160,6 +161,8 @@ TEST(LevelCheck, LevelsThatPassWithoutTheirNeedsOrCarryBrokenMembersFail) {
     EXPECT_TRUE(Mentions(l[4].problems, "does not pass on 1080x1920"));
     EXPECT_TRUE(Mentions(l[5].problems, "no level template"));
     EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.babiesGiven, std::vector<std::string>{"13"});
+    EXPECT_EQ(r.babiesMissing.size(), 16u);  // of the 17 babies the pairing table makes
 
     // The report carries the verdicts and the chart draws them.
     const json report = json::parse(levelcheck::ReportJson(r));

@@ -15,6 +15,7 @@
 
 #include "Pool.h"
 #include "data/Level_Config.h"
+#include "data/Merge_Config.h"
 
 namespace levelcheck {
 
@@ -262,6 +263,9 @@ CheckReport RunCheck(const CheckOptions& o) {
         if (tags[j].size == kReferenceSize) {
             l.solutionShots = r.shotsUsed;
             l.solutionTouched = r.touched;
+            l.solutionBabies = r.babies;
+            if (r.babies.empty())
+                l.warnings.push_back("the solution's pair gives no baby (no pairing row for its two characters)");
             passing[tags[j].level].push_back({r, l.solution});
         }
     }
@@ -425,6 +429,16 @@ CheckReport RunCheck(const CheckOptions& o) {
         if (l.par > 0 && l.hasSolution && l.solutionShots > 0 && l.solutionShots < l.par)
             l.warnings.push_back("the recorded solution passes with fewer shots than \"par\"");
     }
+    // The collection over the checked levels: which babies their solutions give.
+    std::set<std::string> given;
+    for (const LevelReport& l : report.levels) given.insert(l.solutionBabies.begin(), l.solutionBabies.end());
+    report.babiesGiven = {given.begin(), given.end()};
+    Merge_Config::Load();
+    std::set<std::string> all;
+    for (const auto& [id, row] : Merge_Config::GetAll())
+        if (!row.BabyID.empty()) all.insert(row.BabyID);
+    for (const std::string& b : all)
+        if (!given.count(b)) report.babiesMissing.push_back(b);
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return report;
 }
@@ -477,7 +491,8 @@ std::string ReportJson(const CheckReport& r) {
                    {{"recorded", l.hasSolution},
                     {"passesOn", l.solutionBySize},
                     {"shots", l.solutionShots},
-                    {"touched", l.solutionTouched}}},
+                    {"touched", l.solutionTouched},
+                    {"babies", l.solutionBabies}}},
                   {"single", StatsJson(l.single)},
                   {"twoShots", StatsJson(l.two)},
                   {"threeShots", StatsJson(l.three)},
@@ -506,6 +521,8 @@ std::string ReportJson(const CheckReport& r) {
                                                  : json::array({"1080x1920"})}}},
                 {"runs", r.runs},
                 {"ok", r.ok()},
+                {"babiesGiven", r.babiesGiven},
+                {"babiesMissing", r.babiesMissing},
                 {"levels", levels}};
     return doc.dump(1) + "\n";
 }
@@ -527,6 +544,9 @@ std::string ReportText(const CheckReport& r) {
         if (l.hasSolution) {
             out << "  solution  " << l.solutionShots << " shot(s); passes on";
             for (const auto& [size, ok] : l.solutionBySize) out << " " << size << (ok ? "" : " (NOT)");
+            out << "; baby";
+            for (const auto& b : l.solutionBabies) out << " " << b;
+            if (l.solutionBabies.empty()) out << " none";
             out << "\n";
         }
         rate("single", l.single);
@@ -549,6 +569,10 @@ std::string ReportText(const CheckReport& r) {
         for (const auto& p : l.problems) out << "  problem: " << p << "\n";
         for (const auto& w : l.warnings) out << "  warning: " << w << "\n";
     }
+    out << "babies the solutions give: " << r.babiesGiven.size() << " of "
+        << r.babiesGiven.size() + r.babiesMissing.size() << "; missing:";
+    for (const auto& b : r.babiesMissing) out << " " << b;
+    out << (r.babiesMissing.empty() ? " none\n" : "\n");
     std::snprintf(buf, sizeof buf, "%lld runs in %.1f s; %s\n", r.runs, r.seconds,
                   r.ok() ? "every level checked is a puzzle" : "some levels FAIL the check");
     out << buf;

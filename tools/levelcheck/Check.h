@@ -50,6 +50,7 @@ struct LevelReport {
     std::map<std::string, bool> solutionBySize;  ///< "1080x1920" -> passed
     int solutionShots = 0;
     std::vector<std::string> solutionTouched;
+    std::vector<std::string> solutionBabies;  ///< baby ids the solution adds to the collection
     KindStats single, two, three, targeted;
     int fewest = 0;                 ///< over every kind and the solution; 0: nothing passed
     std::vector<Drag> fewestDrags;  ///< a passing run with that many shots
@@ -69,6 +70,8 @@ struct CheckReport {
     CheckOptions options;
     std::vector<LevelReport> levels;
     long long runs = 0;
+    std::vector<std::string> babiesGiven;    ///< baby ids the checked levels' solutions give, sorted
+    std::vector<std::string> babiesMissing;  ///< baby ids of the pairing table no solution gives
     double seconds = 0;
     bool ok() const {
         for (const auto& l : levels)

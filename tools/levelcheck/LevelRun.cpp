@@ -93,6 +93,8 @@ public:
         mResult.passed = Done();
         if (!mSpec.screenshotDir.empty()) Screenshot();
         mResult.pairs = GameControl::Instance().matchNum() / 2;
+        for (const auto& stage : LocalData::Instance().ReadBabyList().stageBabyFiles)
+            mResult.babies.insert(mResult.babies.end(), stage.babyId.begin(), stage.babyId.end());
         mResult.touched = mRecorder.List();
         return mResult;
     }
@@ -246,6 +248,9 @@ float AngleOf(const Drag& d) {
 float PowerOf(const Drag& d) { return std::hypot(static_cast<float>(d.x2 - d.x1), static_cast<float>(d.y2 - d.y1)); }
 
 RunResult Run(const RunSpec& spec, const std::filesystem::path& saveDir, const std::filesystem::path& assetsDir) {
+    // A new player each time: nothing saved by an earlier run carries over.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(saveDir, ec)) std::filesystem::remove_all(e.path(), ec);
     // Each run boots its own engine: a fresh game.
     Runner runner(spec, saveDir, assetsDir);
     return runner.Play();

@@ -56,10 +56,12 @@ struct RunResult {
     float minDis = 0, maxDis = 0;      ///< the level cupid's drag range (reference pixels)
     std::vector<std::string> touched;  ///< "Kind:Name" of every prop used before the pass, sorted
     std::vector<std::string> hit;      ///< names of the animals hit by arrows, in order
+    std::vector<std::string> babies;   ///< baby ids the run added to the collection
 };
 
-/// Plays one run. `saveDir` is the settings folder of this run (reused
-/// between runs of one process; the saved level is set for each run).
+/// Plays one run as a new player. `saveDir` is the settings folder of this
+/// run (reused between runs of one process; emptied before each run, then
+/// the saved level is set).
 RunResult Run(const RunSpec& spec, const std::filesystem::path& saveDir, const std::filesystem::path& assetsDir);
 
 }  // namespace levelcheck

@@ -21,7 +21,7 @@ using json = nlohmann::json;
 json ToJson(const RunResult& r) {
     return {{"booted", r.booted}, {"error", r.error},     {"passed", r.passed}, {"shotsUsed", r.shotsUsed},
             {"frames", r.frames}, {"target", r.target},   {"pairs", r.pairs},   {"minDis", r.minDis},
-            {"maxDis", r.maxDis}, {"touched", r.touched}, {"hit", r.hit}};
+            {"maxDis", r.maxDis}, {"touched", r.touched}, {"hit", r.hit},       {"babies", r.babies}};
 }
 
 RunResult FromJson(const json& j) {
@@ -37,6 +37,7 @@ RunResult FromJson(const json& j) {
     r.maxDis = j.value("maxDis", 0.0f);
     r.touched = j.value("touched", std::vector<std::string>());
     r.hit = j.value("hit", std::vector<std::string>());
+    r.babies = j.value("babies", std::vector<std::string>());
     return r;
 }
 
