@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "data/LocalData.h"
+#include "effects/EffectComponents.h"
 #include "flow/GameBoot.h"
 #include "platform/Finger.h"
 #include "platform/core/Engine.h"
@@ -346,6 +347,49 @@ void DrawnFrameAllocations() {
                 static_cast<double>(allocs) / frames);
 }
 
+// ---- screen effects --------------------------------------------------------------------------------
+
+void Effects() {
+    // Level 1 on screen, then each effect on the main camera in turn.
+    Scene scene("effects");
+    Engine& e = *scene.engine;
+    Finger finger(e, [&] {
+        e.Frame();
+        return true;
+    });
+    LocalData::Instance().SetLevel(1);
+    e.Scenes().LoadSceneNow("Loading");
+    for (int n = 0; n < 600 && !GRoot::Of(e).FindOnScreen("MainUI/bg"); ++n) e.Frame();
+    finger.TapUi("MainUI/bg");
+    for (int i = 0; i < 90; ++i) e.Frame();
+    Camera* cam = Camera::main();
+    if (!cam) return;
+    const double plain = BestMs([&] { scene.Draw(); }, 5, 3);
+    std::printf("a drawn frame of level 1 without effects: %.2f ms\n", plain);
+    for (const std::string& name : ScreenEffectNames()) {
+        Scene fresh(("effects-" + name).c_str());
+        Engine& f = *fresh.engine;
+        Finger finger2(f, [&] {
+            f.Frame();
+            return true;
+        });
+        LocalData::Instance().SetLevel(1);
+        f.Scenes().LoadSceneNow("Loading");
+        for (int n = 0; n < 600 && !GRoot::Of(f).FindOnScreen("MainUI/bg"); ++n) f.Frame();
+        finger2.TapUi("MainUI/bg");
+        for (int i = 0; i < 90; ++i) f.Frame();
+        std::string error;
+        if (!Camera::main() || !AddScreenEffect(Camera::main()->gameObject(), name, error)) continue;
+        f.Frame();
+        const double ms = BestMs([&] { fresh.Draw(); }, 3, 3);
+        const long long a0 = gAllocations.load();
+        fresh.Draw();
+        const long long allocs = gAllocations.load() - a0;
+        std::printf("effect %-8s %8.2f ms a frame (%.2f ms over the plain frame), %lld allocations\n", name.c_str(), ms,
+                    ms - plain, allocs);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -355,5 +399,6 @@ int main(int argc, char** argv) {
     StuckArrows();
     PopIn();
     DrawnFrameAllocations();
+    Effects();
     return 0;
 }

@@ -97,7 +97,8 @@ bool AddScreenEffect(GameObject& cameraObject, std::string_view name, std::strin
         // The effect wakes with its shaders in place: added asleep, woken once they are set.
         world.SuspendActivation();
         auto* e = cameraObject.AddComponent<RenderImage>();
-        e->shader0 = Shader::Find("Effects/OutlineMask");
+        // What a player looks at: the animals get the outline.
+        e->shader0 = Shader::Find("Effects/AnimalMask");
         e->shader1 = Shader::Find("Effects/Outline");
         world.ResumeActivation();
         world.Reconcile(cameraObject);

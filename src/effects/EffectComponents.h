@@ -20,6 +20,7 @@ const std::vector<std::string>& ScreenEffectNames();
 
 /// Adds the named effect with its built-in shader to a camera's object; for
 /// "outline" also an "EffectCamera" (a disabled copy of the camera's
-/// projection at its placement) when the scene has none. False with `error`
+/// projection, kept where the camera is) when the scene has none; the outline
+/// goes around the animals (objects on the layer "Animal" and their parts). False with `error`
 /// for an unknown name or an object without a camera.
 bool AddScreenEffect(engine::GameObject& cameraObject, std::string_view name, std::string& error);

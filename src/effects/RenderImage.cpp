@@ -27,6 +27,15 @@ void RenderImage::OnPreRender() {
                                                    std::max(1, Camera::ScreenHeight() / ds), 0);
     RenderTexture* mask = _cSRenderTexture.Get();
     if (!mask) return;
+    // The mask camera sees what this camera sees, wherever it has panned or zoomed to.
+    Camera* own = GetComponent<Camera>();
+    if (Camera* cam = _camera.Get(); cam && own) {
+        cam->transform().SetPosition(own->transform().position());
+        cam->transform().SetRotation(own->transform().rotation());
+        cam->orthographic = own->orthographic;
+        cam->orthographicSize = own->orthographicSize;
+        cam->fieldOfView = own->fieldOfView;
+    }
     if (Camera* cam = _camera.Get())
         RenderWithReplacement(*cam, *mask, shader0, "RenderType");
     else

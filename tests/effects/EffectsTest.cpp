@@ -14,6 +14,7 @@
 #include "effects/GaussianBlur.h"
 #include "effects/RenderImage.h"
 #include "platform/PlatformComponents.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
 #include "platform/core/World.h"
@@ -498,4 +499,49 @@ TEST_F(Effects, ExtremeBlurSettingsAreRefusedInTemplatesAndBoundedInCode) {
     blur->OnRenderImage(src, dst);
     EXPECT_EQ(dst.width, 16);
     EXPECT_EQ(engine::PostPasses::Of(*engine).inUseCount(), 0);
+}
+
+TEST_F(Effects, TheOutlineSwitchedOnFromCodeOutlinesTheAnimalsWhereverTheCameraGoes) {
+    // An animal (on the animals' layer) whose picture is a red square on a child; a green dot elsewhere.
+    SpriteRenderer* body = Sprite("Sprites/red.svg", {0, 1.5f, 0}, {1.5f, 1.5f});
+    GameObject* animal = engine->GetWorld().CreateGameObject("White_m");
+    animal->SetLayer(LayerMask::NameToLayer("Animal"));
+    body->transform().SetParent(&animal->transform(), true);
+    Sprite("Sprites/fx_dot.svg", {0, -2.5f, 0}, {1.5f, 1.5f}, {0.2f, 0.75f, 0.3f, 1});
+    GameObject* cam = MainCamera();
+    const Image plain = module->Capture();
+    std::string error;
+    ASSERT_TRUE(AddScreenEffect(*cam, "outline", error)) << error;
+    Frames(1);
+    // Pixels that turned toward the outline's yellow, and the box they lie in.
+    auto band = [&](const Image& before, const Image& after, int& x0, int& y0, int& x1, int& y1) {
+        int n = 0;
+        x0 = y0 = 1 << 20;
+        x1 = y1 = -1;
+        for (int y = 0; y < after.height; ++y)
+            for (int x = 0; x < after.width; ++x) {
+                const unsigned char* a = after.Pixel(x, y);
+                const unsigned char* b = before.Pixel(x, y);
+                if (std::abs(a[2] - b[2]) <= 30 || a[0] - a[2] <= b[0] - b[2]) continue;
+                ++n;
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        return n;
+    };
+    int x0, y0, x1, y1;
+    const Image outlined = module->Capture();
+    Save(outlined, "outline_animals.png");
+    // The square spans 70..130 x 110..170 on screen; the band hugs it, the dot keeps its looks.
+    EXPECT_GT(band(plain, outlined, x0, y0, x1, y1), 200);
+    EXPECT_TRUE(x0 >= 45 && x1 <= 155 && y0 >= 85 && y1 <= 195) << x0 << "," << y0 << " " << x1 << "," << y1;
+    EXPECT_LE(std::abs(outlined.Pixel(100, 300)[1] - plain.Pixel(100, 300)[1]), 2);
+
+    // The camera pans one unit (40 px) right: the outline stays around the square.
+    cam->transform().SetPosition({1, 0, -10});
+    DestroyImmediate(cam->GetComponent<RenderImage>());
+    const Image panned = module->Capture();
+    ASSERT_TRUE(AddScreenEffect(*cam, "outline", error)) << error;
+    Frames(1);
+    EXPECT_GT(band(panned, module->Capture(), x0, y0, x1, y1), 200);
+    EXPECT_TRUE(x0 >= 5 && x1 <= 115 && y0 >= 85 && y1 <= 195) << x0 << "," << y0 << " " << x1 << "," << y1;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
@@ -347,6 +348,17 @@ void RegisterBuiltins(Registry& r) {
     mask.drawsTagValues = {"Outline"};
     add(std::move(mask));
 
+    Shader silhouettes;
+    silhouettes.name = "Effects/SilhouetteMask";
+    silhouettes.drawsEverything = true;
+    add(std::move(silhouettes));
+
+    Shader animals;
+    animals.name = "Effects/AnimalMask";
+    animals.drawsEverything = true;
+    animals.drawsUnderLayer = "Animal";
+    add(std::move(animals));
+
     Shader bsc;
     bsc.name = "Effects/BrightnessSaturationAndContrast";
     bsc.passes = {BriSatConPass};
@@ -445,7 +457,7 @@ std::string RenderTagOf(const Renderer& renderer, std::string_view tag) {
 void RenderWithReplacement(Camera& camera, RenderTexture& target, const Shader* replacement, std::string_view tag) {
     std::fill(target.rgba.begin(), target.rgba.end(), static_cast<unsigned char>(0));
     Engine* engine = Engine::Current();
-    if (!engine || !replacement || replacement->drawsTagValues.empty()) return;
+    if (!engine || !replacement || (replacement->drawsTagValues.empty() && !replacement->drawsEverything)) return;
     RenderModule& module = RenderModule::Of(*engine);
     auto* sdl = static_cast<SDL_Renderer*>(module.nativeRenderer());
     if (!sdl) return;
@@ -455,6 +467,13 @@ void RenderWithReplacement(Camera& camera, RenderTexture& target, const Shader* 
     for (const auto& root : camera.gameObject().world().roots()) root->GetComponentsInChildren<Renderer>(found);
     std::erase_if(found, [&](Renderer* r) {
         if (!r->isActiveAndEnabled() || !(camera.cullingMask & (1 << r->gameObject().layer()))) return true;
+        if (replacement->drawsEverything) {
+            if (replacement->drawsUnderLayer.empty()) return false;
+            const int layer = LayerMask::NameToLayer(replacement->drawsUnderLayer);
+            for (const Transform* t = &r->transform(); t; t = t->parent())
+                if (t->gameObject().layer() == layer) return false;
+            return true;
+        }
         const std::string value = RenderTagOf(*r, tag);
         const auto& draws = replacement->drawsTagValues;
         return value.empty() || std::find(draws.begin(), draws.end(), value) == draws.end();

@@ -98,6 +98,10 @@ public:
     /// Used as a replacement shader: the values of the replacement tag whose
     /// objects it draws (as flat white silhouettes); objects with other values are left out.
     std::vector<std::string> drawsTagValues;
+    /// Used as a replacement shader: draws every object the camera sees, whatever its tags...
+    bool drawsEverything = false;
+    /// ...or, when set, only those on this layer or under an object on it (an animal's body parts).
+    std::string drawsUnderLayer;
     /// Whether this device runs the shader.
     bool supported = true;
 

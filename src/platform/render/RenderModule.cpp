@@ -99,6 +99,7 @@ RenderModule::~RenderModule() {
 void RenderModule::OnShutdown() {
     // Text lines live on this renderer too.
     mBatch.clear();
+    if (mRenderer) DropRenderTargets();
     UIText::ClearCache();
     mTextures->Reset(nullptr);
     if (mOwnsRenderer && mRenderer) SDL_DestroyRenderer(R(mRenderer));
@@ -119,6 +120,7 @@ void RenderModule::EnsureSurfaceSize() {
     UIText::ClearCache();
     mBatch.clear();
     mTextures->Reset(nullptr);
+    if (mRenderer) DropRenderTargets();
     if (mRenderer) SDL_DestroyRenderer(R(mRenderer));
     if (s) SDL_FreeSurface(s);
     s = SDL_CreateRGBSurfaceWithFormat(0, width(), height(), 32, SDL_PIXELFORMAT_RGBA32);
@@ -337,21 +339,64 @@ void RenderModule::SetScale(float sx, float sy) {
 
 Image RenderModule::RenderToImage(int w, int h, const std::function<void()>& draw) {
     Image img;
-    if (!mRenderer || w <= 0 || h <= 0) return img;
+    RenderToImage(w, h, draw, img);
+    return img;
+}
+
+void RenderModule::RenderToImage(int w, int h, const std::function<void()>& draw, Image& out) {
+    if (!mRenderer || w <= 0 || h <= 0) {
+        out = Image{};
+        return;
+    }
     Flush();
-    SDL_Texture* target = SDL_CreateTexture(R(mRenderer), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!target) return img;
+    // Targets are kept by size (the screen's and an effect's mask, typically) and start transparent.
+    RenderTarget* slot = nullptr;
+    for (RenderTarget& t : mTargets)
+        if (t.texture && !t.busy && t.w == w && t.h == h) slot = &t;
+    for (std::size_t tries = 0; !slot && tries < mTargets.size(); ++tries) {
+        RenderTarget& t = mTargets[mNextTarget];
+        mNextTarget = (mNextTarget + 1) % mTargets.size();
+        if (!t.busy) slot = &t;
+    }
+    if (!slot) {
+        // Drawing into images three deep: nothing sane draws like that.
+        out = Image{};
+        return;
+    }
+    if (!slot->texture || slot->w != w || slot->h != h) {
+        if (slot->texture) SDL_DestroyTexture(static_cast<SDL_Texture*>(slot->texture));
+        slot->texture = SDL_CreateTexture(R(mRenderer), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+        slot->w = w;
+        slot->h = h;
+        if (!slot->texture) {
+            out = Image{};
+            return;
+        }
+    }
+    auto* target = static_cast<SDL_Texture*>(slot->texture);
     SDL_Texture* previous = SDL_GetRenderTarget(R(mRenderer));
     SDL_SetRenderTarget(R(mRenderer), target);
+    SDL_SetRenderDrawColor(R(mRenderer), 0, 0, 0, 0);
+    SDL_RenderClear(R(mRenderer));
+    slot->busy = true;
     draw();
     Flush();
-    img.width = w;
-    img.height = h;
-    img.rgba.resize(static_cast<std::size_t>(w) * h * 4);
-    SDL_RenderReadPixels(R(mRenderer), nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w * 4);
+    slot->busy = false;
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    SDL_RenderReadPixels(R(mRenderer), nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4);
     SDL_SetRenderTarget(R(mRenderer), previous);
-    SDL_DestroyTexture(target);
-    return img;
+}
+
+void RenderModule::DropRenderTargets() {
+    for (RenderTarget& t : mTargets) {
+        if (t.texture) SDL_DestroyTexture(static_cast<SDL_Texture*>(t.texture));
+        t = RenderTarget{};
+    }
+    if (mEffectTexture) SDL_DestroyTexture(static_cast<SDL_Texture*>(mEffectTexture));
+    mEffectTexture = nullptr;
+    mEffectW = mEffectH = 0;
 }
 
 // ---- cameras and renderers ---------------------------------------------------------------
@@ -404,16 +449,30 @@ void RenderModule::DrawCamera(Camera& camera) {
     }
     // With image effects the camera draws into an image, the effects run over
     // it in order, and the result goes to the screen.
-    Image src = RenderToImage(width(), height(), drawScene);
-    Image dst = src;
+    // The images and the texture are kept from frame to frame.
+    Image& src = mEffectSrc;
+    Image& dst = mEffectDst;
+    RenderToImage(width(), height(), drawScene, src);
+    dst.width = src.width;
+    dst.height = src.height;
+    dst.rgba = src.rgba;
     for (ImageEffect* e : effects) {
         e->OnRenderImage(src, dst);
         std::swap(src, dst);
     }
     Flush();
-    if (TextureRef t = MakeTexture(src)) {
-        SDL_SetTextureBlendMode(static_cast<SDL_Texture*>(t->native()), SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(R(mRenderer), static_cast<SDL_Texture*>(t->native()), nullptr, nullptr);
+    if (src.width <= 0 || src.height <= 0) return;
+    if (!mEffectTexture || mEffectW != src.width || mEffectH != src.height) {
+        if (mEffectTexture) SDL_DestroyTexture(static_cast<SDL_Texture*>(mEffectTexture));
+        mEffectTexture =
+            SDL_CreateTexture(R(mRenderer), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, src.width, src.height);
+        mEffectW = src.width;
+        mEffectH = src.height;
+        if (mEffectTexture) SDL_SetTextureBlendMode(static_cast<SDL_Texture*>(mEffectTexture), SDL_BLENDMODE_NONE);
+    }
+    if (auto* t = static_cast<SDL_Texture*>(mEffectTexture)) {
+        SDL_UpdateTexture(t, nullptr, src.rgba.data(), src.width * 4);
+        SDL_RenderCopy(R(mRenderer), t, nullptr, nullptr);
     }
 }
 

@@ -7,6 +7,7 @@
 // Drawing calls take screen pixels with the origin at the top-left (SDL's).
 // Cameras and components work in world units and convert.
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -146,6 +147,8 @@ public:
 
     /// Draws into an image-sized target instead of the screen while `draw` runs; returns the pixels.
     Image RenderToImage(int width, int height, const std::function<void()>& draw);
+    /// Same, into `out` (its buffer reused); the target starts transparent.
+    void RenderToImage(int width, int height, const std::function<void()>& draw, Image& out);
 
     /// Called after the cameras, in order of addition (the UI root draws here).
     void AddOverlay(std::function<void(RenderModule&)> draw) { mOverlays.push_back(std::move(draw)); }
@@ -185,6 +188,17 @@ private:
     std::vector<Vec2> mPointScratch;
     std::vector<ImageEffect*> mEffectScratch;
     Image mShotScratch;
+    Image mEffectSrc, mEffectDst;
+    void* mEffectTexture = nullptr;  // SDL_Texture* the effects' result goes to the screen through
+    int mEffectW = 0, mEffectH = 0;
+    struct RenderTarget {
+        void* texture = nullptr;  // SDL_Texture*
+        int w = 0, h = 0;
+        bool busy = false;  // being drawn into
+    };
+    std::array<RenderTarget, 3> mTargets{};
+    std::size_t mNextTarget = 0;
+    void DropRenderTargets();
     bool mOpaque = false;
     // The batch being gathered: SDL vertices (stored as floats: x, y, rgba, u, v).
     struct BatchVertex {
