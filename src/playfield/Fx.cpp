@@ -25,12 +25,27 @@ using namespace engine;
 
 namespace Fx {
 
+namespace {
+void RestartParticles(Transform& t) {
+    for (const auto& c : t.gameObject().components())
+        if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) {
+            ps->Clear();
+            ps->Stop();
+            if (ps->playOnAwake) ps->Play();
+        }
+    for (int i = 0; i < t.childCount(); ++i) RestartParticles(*t.GetChild(i));
+}
+}  // namespace
+
 GameObject* Spawn(const char* prefab, Vec3 at) {
     Engine* e = Engine::Current();
     GameObject* level = e ? e->GetWorld().Find(SceneNames::GameLevel) : nullptr;
     if (!level) return nullptr;
     GameObject* fx = Instantiate(prefab, &level->transform());
-    if (fx) fx->transform().SetPosition(at);
+    if (!fx) return nullptr;
+    fx->transform().SetPosition(at);
+    // The bursts went off where the template was made: start them again here.
+    RestartParticles(fx->transform());
     return fx;
 }
 
@@ -41,6 +56,15 @@ void Shake(float strength, float seconds) {
     auto* shake = o.GetComponent<ScreenShake>();
     if (!shake) shake = o.AddComponent<ScreenShake>();
     shake->Kick(strength, seconds);
+}
+
+Vec3 ContactPoint(const Collision2D& collision, Vec3 body, float below) {
+    const Vec3 fallback{body.x, body.y - below, body.z};
+    if (collision.contactCount <= 0) return fallback;
+    const Vec2 p = collision.GetContact(0).point;
+    // A manifold point far from the body is not where it touched down.
+    if ((p - Vec2{body.x, body.y}).Magnitude() > 1.5f) return fallback;
+    return {p.x, p.y, body.z};
 }
 
 void Buzz(HapticPattern pattern) {
@@ -61,7 +85,11 @@ float gLastLanding = -1.0f;
 
 void Landing::OnCollisionEnter2D(Collision2D& collision) {
     GameObject* other = collision.gameObject;
-    if (!other || other->layer() == LayerMask::NameToLayer("Arrow") || other->GetComponent<Animal>()) return;
+    // Arrows, animals and the rope a body hangs from (its segments whip about
+    // when cut) are not ground to land on.
+    if (!other || other->layer() == LayerMask::NameToLayer("Arrow") ||
+        other->layer() == LayerMask::NameToLayer("Rope") || other->GetComponent<Animal>())
+        return;
     // Only a falling body lands: a resting stone that something bumps into does not.
     const Rigidbody2D* own = GetComponent<Rigidbody2D>();
     if (!own || own->bodyType() != RigidbodyType2D::Dynamic) return;
@@ -76,9 +104,7 @@ void Landing::OnCollisionEnter2D(Collision2D& collision) {
     mLast = gLastLanding = now;
     ++mLandings;
     if (!sound.empty()) MusicManager::Instance().PlaySound(sound);
-    const Vec2 at = collision.contactCount > 0 ? collision.GetContact(0).point
-                                               : Vec2{transform().position().x, transform().position().y};
-    Fx::Spawn("Prefab/fx_puff", {at.x, at.y, 0});
+    Fx::Spawn("Prefab/fx_puff", Fx::ContactPoint(collision, transform().position(), 0.35f));
     Fx::Shake(shake * std::clamp(along / (2.0f * minSpeed), 0.5f, 1.5f));
     Fx::Buzz(HapticPattern::Hit);
 }

@@ -14,6 +14,7 @@
 #include "platform/sdk/Haptics.h"
 
 namespace engine {
+struct Collision2D;
 class GameObject;
 class ParticleSystem;
 }  // namespace engine
@@ -26,6 +27,9 @@ engine::GameObject* Spawn(const char* prefab, engine::Vec3 at);
 /// Shakes the game camera by up to `strength` world units, dying away over
 /// `seconds`. A stronger shake under way is not weakened.
 void Shake(float strength, float seconds = 0.3f);
+/// Where a contact touched: its first manifold point when that lies near the
+/// body at `body`, else `below` world units under the body.
+engine::Vec3 ContactPoint(const engine::Collision2D& collision, engine::Vec3 body, float below);
 /// Plays a haptic pattern when the player's vibration setting is on (Virabe 0).
 void Buzz(engine::HapticPattern pattern);
 }  // namespace Fx
@@ -43,7 +47,7 @@ private:
 /// A heavy body's landing: when it hits something at `minSpeed` or more
 /// (world units per second, along the contact), it plays `sound`, puffs dust
 /// at the contact, shakes the screen in proportion and gives a light haptic
-/// tick. Arrows and animals do not count as landings; one landing per
+/// tick. Arrows, animals and rope segments do not count as landings; one landing per
 /// `cooldown` seconds, so a bounce or a slide does not rattle.
 class Landing : public engine::Behaviour {
 public:

@@ -31,9 +31,7 @@ void Seesaw::OnCollisionEnter2D(Collision2D& collision) {
     mIsTrigger = true;
     PropTouch::Report("Seesaw", gameObject(), "Stone");
     MusicManager::Instance().PlaySound(Audio::Seesaw);
-    const Vec2 at = collision.contactCount > 0 ? collision.GetContact(0).point
-                                               : Vec2{transform().position().x, transform().position().y};
-    Fx::Spawn("Prefab/fx_puff", {at.x, at.y, 0});
+    // The stone's own landing puffs the dust; the plank's slap adds to the jolt.
     Fx::Shake(0.12f);
     StartCoroutine(SetVelocity());
 }

@@ -10,6 +10,7 @@
 #include "platform/audio/AudioModule.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/sdk/Haptics.h"
 #include "platform/sdk/Sdk.h"
@@ -160,6 +161,18 @@ TEST_F(Feel, AHeavyLandingThudsPuffsAndShakesOnceAndARestingBoxIsQuiet) {
     EXPECT_EQ(Count(sounds, "crateland"), 1);  // bounces after the landing are quiet
     EXPECT_EQ(crate->GetComponent<Landing>()->landings(), 1);
     EXPECT_EQ(Children("fx_puff"), 1);
+    // The dust rises where the crate came down, at its feet.
+    for (int i = 0; i < level->transform().childCount(); ++i) {
+        GameObject& fx = level->transform().GetChild(i)->gameObject();
+        if (fx.name() != "fx_puff") continue;
+        const Vec3 p = fx.transform().position();
+        EXPECT_NEAR(p.x, 1.0f, 0.6f);
+        EXPECT_NEAR(p.y, -3.8f, 0.4f);
+        auto* dust = fx.GetComponentInChildren<ParticleSystem>();
+        ASSERT_NE(dust, nullptr);
+        ASSERT_GT(dust->particleCount(), 0);
+        EXPECT_NEAR(dust->ParticlePosition(0).y, p.y, 1.0f);
+    }
     EXPECT_TRUE(shook);
     EXPECT_EQ(haptics->played, std::vector<HapticPattern>{HapticPattern::Hit});
     // The shake leaves the camera where it was.

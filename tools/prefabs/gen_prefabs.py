@@ -139,9 +139,9 @@ PROPS = {
             # A faint pink trail from the fletching while the arrow flies.
             {"name": "Trail", "transform": {"position": [-0.22, 0, 0]},
              "components": [{"type": "ParticleSystem", "sprite": "Sprites/props/dot.svg", "playOnAwake": False,
-                             "looping": True, "duration": 1, "rateOverTime": 50, "coneAngle": 180,
-                             "startLifetime": [0.25, 0.4], "startSpeed": [0.0, 0.15], "startSize": [0.08, 0.13],
-                             "startColor": [1, 0.55, 0.72, 0.55], "sizeEnd": 0.2, "fadeOut": 0.8,
+                             "looping": True, "duration": 1, "rateOverTime": 60, "coneAngle": 180,
+                             "startLifetime": [0.3, 0.45], "startSpeed": [0.0, 0.15], "startSize": [0.1, 0.16],
+                             "startColor": [1, 0.55, 0.72, 0.7], "sizeEnd": 0.25, "fadeOut": 0.8,
                              "maxParticles": 30, "sortingOrder": 39}]},
         ],
     },
