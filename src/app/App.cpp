@@ -245,6 +245,11 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     Session session(o, BootGame(config, window ? window->bootOptions() : engine::BootOptions{}), err);
     engine::Engine& eng = session.engine();
     GamesManager::Instance().isShowFps = o.fps;
+    if (o.safeArea) {
+        const auto& a = *o.safeArea;
+        engine::GRoot::Of(eng).SetPlatformSafeArea(engine::Insets{static_cast<float>(a[0]), static_cast<float>(a[1]),
+                                                                  static_cast<float>(a[2]), static_cast<float>(a[3])});
+    }
     // The run starts in the loading scene, which goes on to the game scene.
     if (!eng.Scenes().LoadSceneNow(o.scene)) {
         err << "cupid: the game's scenes are missing or broken (see the log above); is --assets right?\n";

@@ -22,6 +22,7 @@ std::string UsageText() {
            "Options:\n"
            "  --headless          run without a window (software rendering, fixed 1/60 s frames)\n"
            "  --size WxH          screen size in pixels (default 540x960 in a window, 1080x1920 headless)\n"
+           "  --safe-area T,R,B,L take these safe-area insets (pixels) as the platform's: a notched phone\n"
            "  --save-dir DIR      folder of the saved settings (default: the per-user preference folder)\n"
            "  --assets DIR        folder of the game's assets (default: the installed assets)\n"
            "  --script FILE       run an automation script (\"-\" reads standard input)\n"
@@ -69,6 +70,26 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options& out, std::s
             }
             out.width = static_cast<int>(w);
             out.height = static_cast<int>(h);
+        } else if (a == "--safe-area") {
+            const std::string* v = value("insets such as 120,0,60,0");
+            if (!v) return false;
+            std::array<int, 4> insets{};
+            std::size_t at = 0;
+            bool ok = true;
+            for (int k = 0; k < 4 && ok; ++k) {
+                const std::size_t comma = v->find(',', at);
+                const bool last = k == 3;
+                if (last != (comma == std::string::npos)) ok = false;
+                long long n = 0;
+                ok = ok && ParseInt(v->substr(at, last ? std::string::npos : comma - at), n) && n >= 0 && n <= 4096;
+                insets[static_cast<std::size_t>(k)] = static_cast<int>(n);
+                at = comma + 1;
+            }
+            if (!ok) {
+                error = "--safe-area needs TOP,RIGHT,BOTTOM,LEFT in pixels, each 0 to 4096 (got \"" + *v + "\")";
+                return false;
+            }
+            out.safeArea = insets;
         } else if (a == "--save-dir") {
             const std::string* v = value("a folder");
             if (!v) return false;

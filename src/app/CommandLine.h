@@ -1,6 +1,7 @@
 #pragma once
 // The command line of `cupid`.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct Options {
     std::string effect;             // a screen effect for the main camera
     std::string scene = "Loading";  // the scene the run starts in
     std::optional<long long> maxFrames;
+    /// Safe-area insets to take as the platform's, in screen pixels (top,
+    /// right, bottom, left), to try a phone with a notch where none reports one.
+    std::optional<std::array<int, 4>> safeArea;
 };
 
 /// Parses the arguments (without the program name). On a bad command line
