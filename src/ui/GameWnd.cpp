@@ -134,6 +134,12 @@ void GameWnd::CreateHeart(const EventParam& param) {
     Handle<GObject> slotHandle(slot);
     mFlights.push_back(h);
     GComponent* paneRef = pane;
+    // The heart pops into view over the kiss, waits, then flies.
+    heart->SetPivot(0.5f, 0.5f);
+    heart->SetScale(0.0f, 0.0f);
+    GTween::To(0.0f, 1.0f, 0.35f).SetEase(EaseType::BackOut).SetTarget(heart.get()).OnUpdate([h](GTweener& t) {
+        if (h) h->SetScale(t.floatValue(), t.floatValue());
+    });
     GTween::To(start, end, 1.0f)
         .SetDelay(1.0f)
         .SetTarget(heart.get())
@@ -147,6 +153,16 @@ void GameWnd::CreateHeart(const EventParam& param) {
         .OnComplete([h, slotHandle] {
             if (slotHandle && slotHandle->asCom())
                 if (Controller* c1 = slotHandle->asCom()->GetController("c1")) c1->SetSelectedIndex(1);
+            if (slotHandle) {
+                // The filled slot gives a little bounce.
+                slotHandle->SetPivot(0.5f, 0.5f);
+                GTween::To(1.45f, 1.0f, 0.4f)
+                    .SetEase(EaseType::BackOut)
+                    .SetTarget(slotHandle.Get())
+                    .OnUpdate([slotHandle](GTweener& t) {
+                        if (slotHandle) slotHandle->SetScale(t.floatValue(), t.floatValue());
+                    });
+            }
             if (h) h->RemoveFromParent();
             MusicManager::Instance().PlaySound(Audio::HeartBar);
             GameControl::Instance().DelayCall();
