@@ -15,8 +15,9 @@
 using namespace engine;
 
 namespace {
-// A missing baby: its shape in a dark, see-through tint.
-constexpr Color kSilhouette{0.36f, 0.2f, 0.3f, 0.85f};
+// A missing baby: its shape alone, one see-through dark colour (black times
+// the picture leaves no detail).
+constexpr Color kSilhouette{0.0f, 0.0f, 0.0f, 0.42f};
 constexpr Color kInColour{1, 1, 1, 1};
 }  // namespace
 
