@@ -173,3 +173,30 @@ TEST(LevelCheck, LevelsThatPassWithoutTheirNeedsOrCarryBrokenMembersFail) {
     ASSERT_TRUE(levelcheck::WriteChart(r, out.path() / "chart.png", error)) << error;
     EXPECT_GT(fs::file_size(out.path() / "chart.png"), 1000u);
 }
+
+TEST(LevelCheck, TheChartIsDrawnAgainFromAWrittenReport) {
+    levelcheck::CheckReport r;
+    for (int n = 1; n <= 25; ++n) {
+        levelcheck::LevelReport l;
+        l.number = n;
+        l.background = n >= 14 ? "bg2" : "bg3";
+        l.single = {864, 864 / (n * 4), 1};
+        l.two = {2000, 2000 / (n * n), 2};
+        l.three = {2000, 0, 0};
+        l.fewest = n % 3 + 1;
+        if (n == 8) l.problems.push_back("fails");
+        r.levels.push_back(l);
+    }
+    levelcheck::CheckReport read;
+    std::string error;
+    ASSERT_TRUE(levelcheck::ReadReport(levelcheck::ReportJson(r), read, error)) << error;
+    ASSERT_EQ(read.levels.size(), 25u);
+    EXPECT_EQ(read.levels[7].ok(), false);
+    EXPECT_EQ(read.levels[13].background, "bg2");
+    EXPECT_EQ(read.levels[2].two.passes, 2000 / 9);
+    EXPECT_EQ(read.levels[4].fewest, 3);
+    testutil::TempDir out;
+    ASSERT_TRUE(levelcheck::WriteChart(read, out.path() / "chart.png", error)) << error;
+    EXPECT_FALSE(levelcheck::ReadReport("{\"levels\": 3}", read, error));
+    EXPECT_FALSE(levelcheck::ReadReport("not json", read, error));
+}

@@ -38,13 +38,15 @@ struct Canvas {
     }
 };
 
-/// A round top for the axis: 1, 2, 5 times a power of ten, in percent.
-double NiceTop(double maxPercent) {
-    if (maxPercent <= 0) return 10;
-    const double p = std::pow(10.0, std::floor(std::log10(maxPercent)));
-    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
-        if (m * p >= maxPercent) return std::min(100.0, m * p);
-    return 100;
+// The rates span orders of magnitude (a first level passes by chance, a late
+// one almost never), so the axis is logarithmic: 0.01 % to 100 %.
+constexpr double kFloorPercent = 0.01;
+constexpr int kDecades = 4;
+
+/// Height of a bar for `percent` as a fraction of the plot (0 for 0).
+double LogHeight(double percent) {
+    if (percent <= 0) return 0;
+    return std::clamp(std::log10(percent / kFloorPercent) / kDecades, 0.02, 1.0);
 }
 
 }  // namespace
@@ -68,9 +70,6 @@ bool WriteChart(const CheckReport& report, const std::filesystem::path& file, st
 
     c.Fill(0, 0, W, H, 0xFFF8F4);
     const auto& levels = report.levels;
-    double maxRate = 0;
-    for (const auto& l : levels) maxRate = std::max({maxRate, l.single.rate(), l.two.rate(), l.three.rate()});
-    const double topPercent = NiceTop(maxRate * 100.0);
     const int plotW = W - left - right, plotH = H - top - bottom;
     const int n = std::max<int>(1, static_cast<int>(levels.size()));
     const double slot = static_cast<double>(plotW) / n;
@@ -79,12 +78,12 @@ bool WriteChart(const CheckReport& report, const std::filesystem::path& file, st
     for (int i = 0; i < n && i < static_cast<int>(levels.size()); ++i)
         if (levels[static_cast<std::size_t>(i)].background == "bg2")
             c.Fill(left + static_cast<int>(i * slot), top, static_cast<int>(std::ceil(slot)), plotH, 0xEEF0FA);
-    // Grid and axis labels.
-    for (int g = 0; g <= 5; ++g) {
-        const int y = top + plotH - plotH * g / 5;
+    // Grid and axis labels, one line a decade.
+    for (int g = 0; g <= kDecades; ++g) {
+        const int y = top + plotH - plotH * g / kDecades;
         c.Fill(left, y, plotW, g == 0 ? 3 : 1, g == 0 ? 0x555555 : 0xDDD5D0);
         char label[32];
-        std::snprintf(label, sizeof label, "%g%%", topPercent * g / 5.0);
+        std::snprintf(label, sizeof label, "%g%%", kFloorPercent * std::pow(10.0, g));
         c.Text(c.small, label, left - 12, y - 12, 0x555555, 2);
     }
     const Uint32 colours[3] = {0xF06292, 0x7E57C2, 0x26A69A};
@@ -93,9 +92,12 @@ bool WriteChart(const CheckReport& report, const std::filesystem::path& file, st
         const double rates[3] = {l.single.rate(), l.two.rate(), l.three.rate()};
         const double bw = slot * 0.8 / 3.0;
         for (int k = 0; k < 3; ++k) {
-            const int h = static_cast<int>(std::lround(plotH * std::min(1.0, rates[k] * 100.0 / topPercent)));
+            const int h = static_cast<int>(std::lround(plotH * LogHeight(rates[k] * 100.0)));
             const int x = left + static_cast<int>(i * slot + slot * 0.1 + k * bw);
-            if (h > 0) c.Fill(x, top + plotH - h, std::max(1, static_cast<int>(bw) - 1), h, colours[k]);
+            if (h > 0)
+                c.Fill(x, top + plotH - h, std::max(1, static_cast<int>(bw) - 1), h, colours[k]);
+            else  // never passed: a small ring on the axis
+                c.Text(c.small, "o", x + static_cast<int>(bw / 2), top + plotH - 26, colours[k], 1);
         }
         const Uint32 labelColour = l.ok() ? 0x333333 : 0xD32F2F;
         c.Text(c.small, std::to_string(l.number), left + static_cast<int>(i * slot + slot / 2), top + plotH + 10,
@@ -105,8 +107,10 @@ bool WriteChart(const CheckReport& report, const std::filesystem::path& file, st
                    0x888888, 1);
     }
     c.Text(c.font, "Cupid: how often random play passes each level", left, 24, 0x333333);
-    c.Text(c.small, "level (red: fails the check) / fewest shots found; shaded: the second world (bg2)", left, H - 44,
-           0x666666);
+    c.Text(c.small,
+           "level (red: fails the check) / fewest shots found;  o: never passed;  shaded: the second world (bg2);  "
+           "log scale",
+           left, H - 44, 0x666666);
     const char* names[3] = {"single shots (grid)", "two random shots", "three random shots"};
     int lx = left;
     for (int k = 0; k < 3; ++k) {

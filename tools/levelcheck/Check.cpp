@@ -527,6 +527,40 @@ std::string ReportJson(const CheckReport& r) {
     return doc.dump(1) + "\n";
 }
 
+bool ReadReport(const std::string& text, CheckReport& r, std::string& error) {
+    const json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || doc.value("format", "") != "cupid-levelcheck/1" ||
+        !doc.contains("levels") || !doc["levels"].is_array()) {
+        error = "not a levelcheck report";
+        return false;
+    }
+    auto stats = [](const json& j, KindStats& k) {
+        if (!j.is_object()) return;
+        k.runs = j.value("runs", 0);
+        k.passes = j.value("passes", 0);
+        k.fewest = j.contains("fewestShots") && j["fewestShots"].is_number_integer() ? j["fewestShots"].get<int>() : 0;
+    };
+    for (const auto& j : doc["levels"]) {
+        if (!j.is_object()) continue;
+        LevelReport l;
+        l.number = j.value("level", 0);
+        l.templateName = j.value("template", "");
+        l.background = j.value("background", "");
+        l.target = j.value("target", 0);
+        if (j.contains("problems") && j["problems"].is_array())
+            for (const auto& p : j["problems"])
+                if (p.is_string()) l.problems.push_back(p.get<std::string>());
+        if (!j.value("ok", true) && l.problems.empty()) l.problems.push_back("fails the check");
+        stats(j.value("single", json()), l.single);
+        stats(j.value("twoShots", json()), l.two);
+        stats(j.value("threeShots", json()), l.three);
+        stats(j.value("targeted", json()), l.targeted);
+        l.fewest = j.contains("fewestShots") && j["fewestShots"].is_number_integer() ? j["fewestShots"].get<int>() : 0;
+        r.levels.push_back(l);
+    }
+    return true;
+}
+
 std::string ReportText(const CheckReport& r) {
     std::ostringstream out;
     char buf[256];

@@ -94,6 +94,8 @@ bool ParseSolution(const std::string& text, std::vector<Drag>& out, std::string&
 std::string SolutionJson(const std::vector<Drag>& drags);
 /// A short human summary, one block per level.
 std::string ReportText(const CheckReport& report);
+/// Reads back what the chart needs from a report file's text; false with `error`.
+bool ReadReport(const std::string& text, CheckReport& report, std::string& error);
 /// Writes the chart of the levels' pass rates (a PNG); false with `error` on failure.
 bool WriteChart(const CheckReport& report, const std::filesystem::path& file, std::string& error);
 

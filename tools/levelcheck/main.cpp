@@ -45,6 +45,7 @@ that passes it leaves out every prop its "needs" names.
   --shots DIR        with --try or --play: a screenshot every half second in DIR
   --size WxH         with --try or --play: the screen size (default 1080x1920)
   --drag ANGLE POWER print that shot as a drag of the solution format
+  --chart-from FILE  draw the chart (--chart) from a report written before
   --assets DIR       the game's assets (default: the source tree's)
   --quiet            no progress lines
   --help
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     levelcheck::CheckOptions o;
     o.jobs = DefaultJobs();
-    std::string reportFile, chartFile, shotsDir;
+    std::string reportFile, chartFile, shotsDir, chartFrom;
     bool quick = false, quiet = false, tuned = false, existing = false;
     // --shots goes with --try and --play, wherever it stands.
     int width = 1080, height = 1920;
@@ -182,6 +183,9 @@ int main(int argc, char** argv) {
             shotsDir = args[++i];
         } else if (a == "--size") {
             ++i;  // read above
+        } else if (a == "--chart-from") {
+            if (i + 1 >= args.size()) return Bad("--chart-from wants a report file");
+            chartFrom = args[++i];
         } else if (a == "--quiet") {
             quiet = true;
         } else if (a == "--drag") {
@@ -228,6 +232,22 @@ int main(int argc, char** argv) {
         } else {
             return Bad("unknown option \"" + a + "\"");
         }
+    }
+    if (!chartFrom.empty()) {
+        std::ifstream in(chartFrom, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        levelcheck::CheckReport read;
+        std::string error;
+        if (!in || !levelcheck::ReadReport(text.str(), read, error))
+            return Bad(chartFrom + ": " + (in ? error : "cannot be read"));
+        if (chartFile.empty()) return Bad("--chart-from wants --chart FILE too");
+        if (!levelcheck::WriteChart(read, chartFile, error)) {
+            std::cerr << "levelcheck: " << error << "\n";
+            return 1;
+        }
+        std::cout << "chart: " << chartFile << "\n";
+        return 0;
     }
     if (existing) {
         const std::filesystem::path assets =
