@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "data/LocalData.h"
@@ -31,6 +33,7 @@
 #include "platform/sdk/AdOverlayView.h"
 #include "platform/ui/GRoot.h"
 #include "playfield/Arrow.h"
+#include "playfield/Cupid.h"
 
 namespace {
 std::atomic<long long> gAllocations{0};
@@ -92,42 +95,138 @@ struct Game {
     std::optional<Finger> finger;
 };
 
-// A bare Box2D world holding the same bodies and shapes as the game's level.
+// A bare Box2D copy of the game's own Box2D world: every body with its type,
+// pose, velocities, damping, gravity scale, sleep state and mass, every
+// fixture with its shape, density, friction, restitution, sensor flag and
+// filter, and every hinge as a revolute joint with its anchors, limits and
+// motor. So the bare program steps exactly the world the game steps.
 struct BareWorld {
     b2World world{b2Vec2(0.0f, -9.81f)};
     explicit BareWorld(Engine& e) {
-        std::vector<Collider2D*> colliders;
-        for (const auto& root : e.GetWorld().roots()) root->GetComponentsInChildren<Collider2D>(colliders, false);
-        for (Collider2D* c : colliders) {
-            Rigidbody2D* rb = c->attachedRigidbody();
+        const auto* src = static_cast<const b2World*>(e.GetModule<PhysicsScene2D>()->box2dWorldForCopy());
+        world.SetGravity(src->GetGravity());
+        std::map<const b2Body*, b2Body*> copies;
+        for (const b2Body* b = src->GetBodyList(); b; b = b->GetNext()) {
             b2BodyDef def;
-            const Vec3 p = c->transform().position();
-            def.position.Set(p.x, p.y);
-            def.angle = c->transform().eulerAngles().z * kDeg2Rad;
-            def.type = !rb || rb->bodyType() == RigidbodyType2D::Static ? b2_staticBody
-                       : rb->bodyType() == RigidbodyType2D::Kinematic   ? b2_kinematicBody
-                                                                        : b2_dynamicBody;
-            b2Body* body = world.CreateBody(&def);
-            const Vec3 s = c->transform().lossyScale();
-            b2FixtureDef fd;
-            fd.density = 1.0f;
-            fd.isSensor = c->isTrigger();
-            b2PolygonShape box;
-            b2CircleShape circle;
-            if (auto* bc = dynamic_cast<BoxCollider2D*>(c)) {
-                box.SetAsBox(std::max(0.01f, bc->size().x * std::fabs(s.x) * 0.5f),
-                             std::max(0.01f, bc->size().y * std::fabs(s.y) * 0.5f));
-                fd.shape = &box;
-            } else if (auto* cc = dynamic_cast<CircleCollider2D*>(c)) {
-                circle.m_radius = cc->radius() * std::fabs(s.x);
-                fd.shape = &circle;
-            } else {
-                continue;
+            def.type = b->GetType();
+            def.position = b->GetPosition();
+            def.angle = b->GetAngle();
+            def.linearVelocity = b->GetLinearVelocity();
+            def.angularVelocity = b->GetAngularVelocity();
+            def.linearDamping = b->GetLinearDamping();
+            def.angularDamping = b->GetAngularDamping();
+            def.allowSleep = b->IsSleepingAllowed();
+            def.awake = b->IsAwake();
+            def.fixedRotation = b->IsFixedRotation();
+            def.bullet = b->IsBullet();
+            def.enabled = b->IsEnabled();
+            def.gravityScale = b->GetGravityScale();
+            b2Body* copy = world.CreateBody(&def);
+            for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+                b2FixtureDef fd;
+                fd.shape = f->GetShape();  // Box2D copies the shape
+                fd.density = f->GetDensity();
+                fd.friction = f->GetFriction();
+                fd.restitution = f->GetRestitution();
+                fd.restitutionThreshold = f->GetRestitutionThreshold();
+                fd.isSensor = f->IsSensor();
+                fd.filter = f->GetFilterData();
+                copy->CreateFixture(&fd);
             }
-            body->CreateFixture(&fd);
+            if (b->GetType() == b2_dynamicBody) {
+                b2MassData md;
+                b->GetMassData(&md);
+                copy->SetMassData(&md);
+            }
+            copy->SetAwake(b->IsAwake());
+            copies[b] = copy;
+        }
+        for (const b2Joint* j = src->GetJointList(); j; j = j->GetNext()) {
+            if (j->GetType() != e_revoluteJoint) continue;
+            auto* r = const_cast<b2RevoluteJoint*>(static_cast<const b2RevoluteJoint*>(j));
+            b2RevoluteJointDef def;
+            def.bodyA = copies[r->GetBodyA()];
+            def.bodyB = copies[r->GetBodyB()];
+            def.localAnchorA = r->GetLocalAnchorA();
+            def.localAnchorB = r->GetLocalAnchorB();
+            def.referenceAngle = r->GetReferenceAngle();
+            def.enableLimit = r->IsLimitEnabled();
+            def.lowerAngle = r->GetLowerLimit();
+            def.upperAngle = r->GetUpperLimit();
+            def.enableMotor = r->IsMotorEnabled();
+            def.motorSpeed = r->GetMotorSpeed();
+            def.maxMotorTorque = r->GetMaxMotorTorque();
+            def.collideConnected = r->GetCollideConnected();
+            world.CreateJoint(&def);
         }
     }
+
+    // One of the preview's casts as the game makes it: a collider holding the
+    // start is a hit; else the nearest fixture on the ray whose layer is in the mask.
+    bool Cast(b2Vec2 from, b2Vec2 to, std::uint16_t mask) {
+        struct Inside final : b2QueryCallback {
+            b2Vec2 p;
+            std::uint16_t mask;
+            bool hit = false;
+            bool ReportFixture(b2Fixture* f) override {
+                if ((f->GetFilterData().categoryBits & mask) && f->TestPoint(p)) hit = true;
+                return !hit;
+            }
+        } inside;
+        inside.p = from;
+        inside.mask = mask;
+        b2AABB box;
+        box.lowerBound = from - b2Vec2(1e-4f, 1e-4f);
+        box.upperBound = from + b2Vec2(1e-4f, 1e-4f);
+        world.QueryAABB(&inside, box);
+        if (inside.hit) return true;
+        struct Closest final : b2RayCastCallback {
+            std::uint16_t mask;
+            bool hit = false;
+            float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&, float fraction) override {
+                if (!(f->GetFilterData().categoryBits & mask)) return -1.0f;
+                hit = true;
+                return fraction;
+            }
+        } ray;
+        ray.mask = mask;
+        if ((to - from).LengthSquared() <= 1e-12f) return false;
+        world.RayCast(&ray, from, to);
+        return ray.hit;
+    }
 };
+
+// The cupid's trajectory preview: up to 49 casts along a thrown arc, stopping at
+// the first hit; `cast` makes one cast. Returns the number of segments cast.
+template <class Cast>
+int Preview(Vec2 p0, Vec2 v, float g, Cast cast) {
+    Vec2 last = p0;
+    for (int k = 1; k <= 49; ++k) {
+        const float t = static_cast<float>(k) * 0.02f * 3.0f;
+        const Vec2 c{p0.x + v.x * t, p0.y + v.y * t + t * t * (g * -0.5f)};
+        if (cast(last, c)) return k;
+        last = c;
+    }
+    return 49;
+}
+
+// Figures kept for the ratios printed at the end (mean microseconds per iteration).
+std::map<std::string, double> gMeans;
+void Keep(const char* name, benchmark::State& state, std::chrono::steady_clock::time_point t0) {
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    if (state.iterations() > 0) gMeans[name] = us / static_cast<double>(state.iterations());
+}
+
+// Where the level's cupid stands and the throw the benchmarks preview.
+Vec2 CupidPosition(Engine& e) {
+    GameObject* cupid = e.GetWorld().Find("GameLevel");
+    std::vector<Cupid*> found;
+    if (cupid) cupid->GetComponentsInChildren<Cupid>(found);
+    if (found.empty()) return {0, 0};
+    const Vec3 p = found[0]->transform().position();
+    return {p.x, p.y};
+}
+constexpr Vec2 kThrow{7.0f, 6.0f};
 
 void AimFrame(Game& g, int i) {
     // The finger held down and moving a little every frame, as while aiming.
@@ -143,26 +242,68 @@ void BM_FrameWhileAiming_Level5(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) AimFrame(g, i);  // warm up the pools
     int i = 0;
     long long allocs = 0, frames = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const long long before = gAllocations.load();
         AimFrame(g, i++);
         allocs += gAllocations.load() - before;
         ++frames;
     }
+    Keep("aiming frame", state, t0);
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
     std::printf("heap allocations per frame while aiming: %.3f\n", static_cast<double>(allocs) / frames);
 }
 BENCHMARK(BM_FrameWhileAiming_Level5)->Unit(benchmark::kMicrosecond);
 
-void BM_BareBox2DStep_Level5(benchmark::State& state) {
+void BM_BareBox2DAimingFrame_Level5(benchmark::State& state) {
+    // What the aiming frame asks of Box2D, in a bare program: the fixed steps
+    // of a 1/60 s frame (0.02 s each, accumulated) and one preview of 49 casts.
+    Game g(5);
+    g.ToMenu();
+    g.TapMenuAndSettle();
+    g.finger->Down({300.0f, 1300.0f});
+    for (int i = 0; i < 120; ++i) AimFrame(g, i);  // the same world the aiming frames step
+    BareWorld bare(*g.engine);
+    const Vec2 p0 = CupidPosition(*g.engine);
+    const float grav = bare.world.GetGravity().Length();
+    const std::uint16_t mask = static_cast<std::uint16_t>(LayerMask::kDefaultRaycastLayers & 0xFFFF);
+    double acc = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (acc += 1.0 / 60.0; acc >= 0.02 - 1e-9; acc -= 0.02) bare.world.Step(0.02f, 8, 3);
+        benchmark::DoNotOptimize(Preview(
+            p0, kThrow, grav, [&](Vec2 a, Vec2 b) { return bare.Cast(b2Vec2(a.x, a.y), b2Vec2(b.x, b.y), mask); }));
+    }
+    Keep("bare aiming frame", state, t0);
+    state.counters["bodies"] = bare.world.GetBodyCount();
+    state.counters["joints"] = bare.world.GetJointCount();
+}
+BENCHMARK(BM_BareBox2DAimingFrame_Level5)->Unit(benchmark::kMicrosecond);
+
+void BM_Preview_Level5(benchmark::State& state) {
+    // The preview's 49 casts alone, through the engine and in the bare copy: the same casts, the same hits.
     Game g(5);
     g.ToMenu();
     g.TapMenuAndSettle();
     BareWorld bare(*g.engine);
-    for (auto _ : state) bare.world.Step(0.02f, 8, 3);
-    state.counters["bodies"] = bare.world.GetBodyCount();
+    const Vec2 p0 = CupidPosition(*g.engine);
+    const float grav = bare.world.GetGravity().Length();
+    const std::uint16_t mask = static_cast<std::uint16_t>(LayerMask::kDefaultRaycastLayers & 0xFFFF);
+    auto engineCast = [](Vec2 a, Vec2 b) {
+        return static_cast<bool>(Physics2D::Raycast(a, b - a, (b - a).Magnitude()));
+    };
+    auto bareCast = [&](Vec2 a, Vec2 b) { return bare.Cast(b2Vec2(a.x, a.y), b2Vec2(b.x, b.y), mask); };
+    const int engineSegments = Preview(p0, kThrow, grav, engineCast);
+    const int bareSegments = Preview(p0, kThrow, grav, bareCast);
+    const bool isBare = state.range(0) == 1;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(isBare ? Preview(p0, kThrow, grav, bareCast) : Preview(p0, kThrow, grav, engineCast));
+    Keep(isBare ? "bare preview" : "engine preview", state, t0);
+    state.counters["segments_engine"] = engineSegments;
+    state.counters["segments_bare"] = bareSegments;
 }
-BENCHMARK(BM_BareBox2DStep_Level5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Preview_Level5)->Arg(0)->Arg(1)->ArgName("bare")->Unit(benchmark::kMicrosecond);
 
 void BM_FrameWithMissedArrows_Level5(benchmark::State& state) {
     // Arrows that missed everything, fallen far below the level: they stay,
@@ -214,4 +355,16 @@ BENCHMARK(BM_AutoplaySpeed)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    auto ratio = [](const char* a, const char* b) {
+        if (gMeans.count(a) && gMeans.count(b) && gMeans[b] > 0)
+            std::printf("%-16s %8.2f us   %-18s %8.2f us   ratio %5.2f\n", a, gMeans[a], b, gMeans[b],
+                        gMeans[a] / gMeans[b]);
+    };
+    ratio("aiming frame", "bare aiming frame");
+    ratio("engine preview", "bare preview");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -58,6 +58,10 @@ void Cupid::Draw(const EventParam& param) {
     mPoints.clear();
     mPoints.push_back(p0);
     const float g = Physics2D::gravity().Magnitude();
+    // Nothing moves between the casts: pick up transform changes once, not once a cast.
+    Physics2D::SyncTransforms();
+    const bool autoSync = Physics2D::autoSyncTransforms();
+    Physics2D::SetAutoSyncTransforms(false);
     for (int k = 1; k <= 49; ++k) {
         const float t = static_cast<float>(k) * 0.02f * 3.0f;
         const Vec2 c{p0.x + v.x * t, p0.y + v.y * t + t * t * (g * -0.5f)};
@@ -66,6 +70,7 @@ void Cupid::Draw(const EventParam& param) {
         if (Physics2D::Raycast(last, seg, seg.Magnitude())) break;
         mPoints.push_back(c);
     }
+    Physics2D::SetAutoSyncTransforms(autoSync);
     GameControl::Instance().RecycleAllPoint();
     GameControl::Instance().CreatePoints(mPoints);
 }

@@ -38,6 +38,10 @@ bool PhysicsScene2D::GetIgnoreLayerCollision(int layerA, int layerB) const {
 }
 
 void PhysicsScene2D::SyncTransforms() { mWorld->Sync(); }
+const void* PhysicsScene2D::box2dWorldForCopy() {
+    mWorld->Sync();
+    return &mWorld->box2d();
+}
 bool PhysicsScene2D::autoSyncTransforms() const { return mWorld->autoSyncTransforms(); }
 void PhysicsScene2D::SetAutoSyncTransforms(bool on) { mWorld->SetAutoSyncTransforms(on); }
 

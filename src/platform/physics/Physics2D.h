@@ -85,6 +85,9 @@ public:
     int jointCount() const;
     /// Physics steps taken so far.
     std::uint64_t stepCount() const;
+    /// The Box2D world (a const b2World*) after picking up pending changes, for
+    /// benchmarks that copy it into a bare Box2D program. Nothing may change it.
+    const void* box2dWorldForCopy();
 
     void OnFixedStep() override;
 
