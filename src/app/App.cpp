@@ -3,12 +3,14 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/Script.h"
 #include "app/StateReport.h"
+#include "app/web/Browser.h"
 #include "effects/EffectComponents.h"
 #include "flow/GameBoot.h"
 #include "flow/GameSceneEntry.h"
@@ -64,8 +66,9 @@ public:
         : mOptions(o), mEngine(std::move(engine)), mErr(err) {}
 
     engine::Engine& engine() { return *mEngine; }
-    /// Runs one frame; false once --max-frames is reached.
-    bool Step(double realDelta = 0.0) {
+    /// Runs one frame; false once --max-frames is reached. On the real clock a
+    /// frame without a measured delta (a script command's) lasts 1/60 s.
+    bool Step(double realDelta = engine::TimeState::kFixedFrameDelta) {
         if (mOptions.maxFrames && mFrames >= *mOptions.maxFrames) return false;
         mEngine->Frame(realDelta);
         ++mFrames;
@@ -192,10 +195,46 @@ void DefineCommands(ScriptRunner& runner, Session& session, std::ostream& out) {
         });
 }
 
+/// Everything one run keeps alive: in a browser it outlives Run().
+struct Game {
+    Options options;
+    std::unique_ptr<engine::Platform> window;
+    std::optional<Session> session;
+    // The page's automation commands (in a browser) and what they print.
+    ScriptRunner commands;
+    std::ostringstream commandOutput;
+};
+
+/// Runs automation script text between two frames; what it printed, or "error: ...".
+std::string RunCommands(Game& game, const std::string& text) {
+    std::string error;
+    game.commandOutput.str({});
+    if (!game.commands.Load(text, "page", error) || !game.commands.RunAll(error)) return "error: " + error;
+    return game.commandOutput.str();
+}
+
+/// Hands the window's frame loop to the browser (see web::Run).
+void RunInBrowser(std::shared_ptr<Game> game) {
+    DefineCommands(game->commands, *game->session, game->commandOutput);
+    web::Frontend f;
+    Game* g = game.get();
+    f.frame = [g](double realDelta) {
+        engine::Engine& e = g->session->engine();
+        if (!g->window->PumpEvents(e)) return false;
+        return g->window->paused() || g->session->Step(realDelta);
+    };
+    f.background = [g](bool hidden) { g->window->SetBackground(g->session->engine(), hidden); };
+    f.resize = [g](int width, int height) { g->window->ResizeWindow(g->session->engine(), width, height); };
+    f.command = [g](const std::string& text) { return RunCommands(*g, text); };
+    f.keepAlive = std::move(game);
+    web::Run(std::move(f));
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    Options o;
+    auto game = std::make_shared<Game>();
+    Options& o = game->options;
     std::string error;
     if (!ParseCommandLine(args, o, error)) {
         err << "cupid: " << error << "\n";
@@ -220,7 +259,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 2;
     }
 
-    std::unique_ptr<engine::Platform> window;
+    std::unique_ptr<engine::Platform>& window = game->window;
     if (!o.headless) {
         window = engine::Platform::OpenWindow({o.width ? o.width : 540, o.height ? o.height : 960, "Cupid"}, error);
         if (!window) {
@@ -242,7 +281,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         config.screenHeight = window->screenHeight();
     }
 
-    Session session(o, BootGame(config, window ? window->bootOptions() : engine::BootOptions{}), err);
+    Session& session =
+        game->session.emplace(o, BootGame(config, window ? window->bootOptions() : engine::BootOptions{}), err);
     engine::Engine& eng = session.engine();
     GamesManager::Instance().isShowFps = o.fps;
     if (o.safeArea) {
@@ -285,6 +325,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 0;
     }
 
+    if constexpr (web::kInBrowser) {
+        RunInBrowser(std::move(game));
+        return 0;
+    }
     window->Run(session.engine(), [&session](double dt) { return session.Step(dt); });
     return 0;
 }

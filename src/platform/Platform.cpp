@@ -49,8 +49,15 @@ std::unique_ptr<Platform> Platform::OpenWindow(const WindowConfig& config, std::
     const int w = std::max(config.width, 1), h = std::max(config.height, 1);
     impl->aspectW = w;
     impl->aspectH = h;
+#ifdef __EMSCRIPTEN__
+    // In a browser the page sizes the canvas (ResizeWindow); a resizable
+    // canvas SDL would stretch over the whole page itself.
+    const Uint32 sizing = 0;
+#else
+    const Uint32 sizing = SDL_WINDOW_RESIZABLE;
+#endif
     impl->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    sizing | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl->window) {
         error = std::string("cannot open a window (") + SDL_GetError() + ")";
         return nullptr;
@@ -128,9 +135,25 @@ void Platform::SetPaused(Engine& engine, bool paused) {
     if (AudioModule* audio = engine.GetModule<AudioModule>()) audio->SetDevicePaused(paused);
 }
 
+void Platform::SetBackground(Engine& engine, bool background) {
+    const bool wasPaused = paused();
+    mImpl->background = background;
+    if (paused() != wasPaused) SetPaused(engine, paused());
+}
+
+void Platform::ResizeWindow(Engine& engine, int width, int height) {
+    mImpl->aspectW = std::max(width, 1);
+    mImpl->aspectH = std::max(height, 1);
+    SDL_SetWindowSize(mImpl->window, mImpl->aspectW, mImpl->aspectH);
+    Refit(&engine);
+}
+
 bool Platform::PumpEvents(Engine& engine) {
     Impl& p = *mImpl;
     InputState& input = engine.GetInput();
+    // The mouse is a pointer of its own, apart from every finger: while a
+    // touch is down the mouse is ignored, and the other way round.
+    constexpr int kMouse = 1 << 24;
     const bool wasPaused = paused();
     bool open = true;
     SDL_Event ev;
@@ -172,18 +195,18 @@ bool Platform::PumpEvents(Engine& engine) {
                 // A press in the black bars is not a press on the game.
                 if (WindowToScreen({static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)}, screen)) {
                     p.pressed = true;
-                    input.PointerDown(input.ScreenToPointer(screen));
+                    input.PointerDown(input.ScreenToPointer(screen), kMouse);
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
                 WindowToScreen({static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)}, screen);
-                input.PointerMove(input.ScreenToPointer(screen));
+                input.PointerMove(input.ScreenToPointer(screen), kMouse);
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.button != SDL_BUTTON_LEFT || ev.button.which == SDL_TOUCH_MOUSEID || !p.pressed) break;
                 p.pressed = false;
-                input.PointerUp();
+                input.PointerUp(kMouse);
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:

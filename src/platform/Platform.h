@@ -60,6 +60,12 @@ public:
     bool PumpEvents(Engine& engine);
     /// In the background or minimised: frames do not advance and sound holds.
     bool paused() const;
+    /// The app went to the background or came back, told by the host rather
+    /// than by SDL's events (a browser tab hidden or shown): as those events.
+    void SetBackground(Engine& engine, bool background);
+    /// Gives the window a new size in points and takes its proportions as the
+    /// game's (a browser page fitting its canvas to the screen).
+    void ResizeWindow(Engine& engine, int width, int height);
 
     /// One frame: the events, then `step` with the real seconds since the
     /// previous frame that ran (the time spent paused never counts). While

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <locale>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <system_error>
 #include <variant>
 #include <vector>
@@ -63,10 +65,18 @@ std::optional<bool> ParseFlag(std::string_view s) {
 }
 
 std::optional<double> ParseNumber(std::string_view s) {
+    // A plain decimal number, the whole text (no spaces, no sign but '-', no
+    // hex), read in the classic locale; the same on every C++ library.
+    if (s.empty() || !(s[0] == '-' || s[0] == '.' || std::isdigit(static_cast<unsigned char>(s[0]))))
+        return std::nullopt;
+    for (char c : s)
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return std::nullopt;
+    std::istringstream in{std::string(s)};
+    in.imbue(std::locale::classic());
     double v = 0.0;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, v);
-    if (ec != std::errc() || p != end) return std::nullopt;
+    in >> std::noskipws >> v;
+    if (in.fail() || in.peek() != std::char_traits<char>::eof()) return std::nullopt;
     return v;
 }
 

@@ -17,6 +17,7 @@ namespace engine {
 
 namespace {
 constexpr const char* kFormat = "cupid-settings/1";
+SettingsStore::SavedHook gSavedHook = nullptr;
 
 // Writes `data` to `path` and flushes it to the disk. Returns an error text, empty on success.
 std::string WriteFileDurably(const std::filesystem::path& path, const std::string& data) {
@@ -249,6 +250,8 @@ std::string SettingsStore::ToJson() const {
     return values.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+void SettingsStore::SetSavedHook(SavedHook hook) { gSavedHook = hook; }
+
 bool SettingsStore::Flush() {
     if (!mDirty || mFolder.empty() || !mSaving) return true;
     nlohmann::json doc;
@@ -276,6 +279,7 @@ bool SettingsStore::Flush() {
     }
     SyncFolder(mFolder);
     mDirty = false;
+    if (gSavedHook) gSavedHook(mFolder);
     if (mWriteFailedReported) {
         Debug::Log("settings: saving works again");
         mWriteFailedReported = false;

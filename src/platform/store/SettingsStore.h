@@ -78,6 +78,12 @@ public:
     /// The stored values as one JSON object text (the `state` line's "saved").
     std::string ToJson() const;
 
+    /// Called after each successful write, once the file and its folder are
+    /// flushed (the browser build copies the save folder into IndexedDB then).
+    /// One hook for the process; null removes it.
+    using SavedHook = void (*)(const std::filesystem::path& folder);
+    static void SetSavedHook(SavedHook hook);
+
 private:
     using Value = std::variant<int, std::string>;
     void Lock();

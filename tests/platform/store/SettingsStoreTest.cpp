@@ -7,6 +7,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "TestEngine.h"
 #include "platform/store/SettingsStore.h"
@@ -210,4 +212,37 @@ TEST(SettingsStore, ASecondGameOnTheSameFolderReadsButNeverWrites) {
     SettingsStore third(dir.path());
     EXPECT_TRUE(third.ownsFolder());
     EXPECT_EQ(third.GetInt("Level"), 5);
+}
+
+// The saved hook (the browser build's IndexedDB copy) runs once per write that
+// landed, when the new file is already in place, and never for a failed or
+// needless write.
+namespace {
+std::vector<std::string> gSavedContents;
+void RecordSaved(const fs::path& folder) { gSavedContents.push_back(ReadAll(folder / SettingsStore::kFileName)); }
+}  // namespace
+
+TEST(SettingsStore, SavedHookRunsAfterEachWriteThatLanded) {
+    testutil::TempDir dir;
+    gSavedContents.clear();
+    SettingsStore::SetSavedHook(&RecordSaved);
+    {
+        Engine e(testutil::TestConfig(dir.path()));
+        e.Frame();  // nothing changed: no write, no hook
+        EXPECT_TRUE(gSavedContents.empty());
+        PlayerPrefs::SetInt("Level", 2);
+        e.Frame();
+        ASSERT_EQ(gSavedContents.size(), 1u);
+        EXPECT_NE(gSavedContents[0].find("\"Level\": 2"), std::string::npos) << gSavedContents[0];
+
+        fs::create_directory(e.Settings().tempPath());  // the next write cannot start
+        PlayerPrefs::SetInt("Level", 3);
+        e.Frame();
+        EXPECT_EQ(gSavedContents.size(), 1u);
+        fs::remove(e.Settings().tempPath());
+        e.Frame();  // the retried write lands
+        ASSERT_EQ(gSavedContents.size(), 2u);
+        EXPECT_NE(gSavedContents[1].find("\"Level\": 3"), std::string::npos) << gSavedContents[1];
+    }
+    SettingsStore::SetSavedHook(nullptr);
 }

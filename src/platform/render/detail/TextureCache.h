@@ -61,7 +61,12 @@ public:
             if (e.texture) fn(std::string_view(path), e.texture->width(), e.texture->height());
     }
 
+    /// Making rasters on a worker thread needs threads: a browser build without them makes them in the frame.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    void SetAsync(bool) { mAsync = false; }
+#else
     void SetAsync(bool async) { mAsync = async; }
+#endif
     bool async() const { return mAsync; }
     void SetBudget(std::size_t bytes) { mBudget = bytes; }
     /// Rasters are made at most this many pixels (larger requests get a uniformly smaller raster, drawn scaled up).

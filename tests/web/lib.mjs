@@ -1,0 +1,164 @@
+// Shared by the browser test and the browser benchmark: serving the build on
+// 127.0.0.1, starting Debian's chromium headless, and talking to the game's
+// page (window.cupid: the automation interface).
+import { spawn, execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+
+/// Serves DIR on 127.0.0.1 (a free port); resolves to { url, stop }.
+export function serve(dir) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [path.join(ROOT, 'web', 'serve.py'), dir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    let out = '';
+    server.on('error', reject);
+    server.on('exit', (code) => reject(new Error(`the page server stopped (status ${code})`)));
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      const line = out.split('\n')[0];
+      if (out.includes('\n') && line.startsWith('http://127.0.0.1:')) {
+        server.removeAllListeners('exit');
+        resolve({ url: line.trim(), stop: () => server.kill() });
+      }
+    });
+  });
+}
+
+/// The chromium to drive: CHROMIUM, else the one on PATH.
+export function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch { /* next */ }
+  }
+  throw new Error('no chromium on PATH (install Debian\'s chromium, or set CHROMIUM)');
+}
+
+/// Debian's chromium, headless, with WebGL on the CPU (SwiftShader) and
+/// without the background traffic a closed network refuses.
+export function launch() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args: [
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--no-first-run', '--disable-quic', '--disable-extensions',
+      '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+    ],
+  });
+}
+
+/// Opens the game in `context`; resolves once its first frame ran. Collects
+/// the page's console errors and uncaught exceptions into `problems`.
+export async function openGame(context, url, problems) {
+  const page = await context.newPage();
+  watch(page, problems);
+  await page.goto(url);
+  await ready(page);
+  return page;
+}
+
+export function watch(page, problems) {
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
+  page.on('crash', () => problems.push('the page crashed'));
+}
+
+export async function ready(page) {
+  await page.waitForFunction(() => window.cupid && window.cupid.ready, null, { timeout: 60000 });
+  await page.evaluate(() => window.cupid.ready);
+}
+
+/// Runs automation commands in the page; what they printed.
+export async function command(page, text) {
+  const out = await page.evaluate((t) => window.cupid.command(t), text);
+  if (out.startsWith('error: ')) throw new Error(`the page refused "${text}": ${out}`);
+  return out;
+}
+
+export async function state(page) {
+  return JSON.parse(await command(page, 'state'));
+}
+
+/// Waits (in real time, the game running in animation frames) until `test(state)` holds.
+export async function until(page, what, test, timeoutMs = 20000) {
+  const start = Date.now();
+  let last;
+  for (;;) {
+    last = await state(page);
+    if (test(last)) return last;
+    if (Date.now() - start > timeoutMs) throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last).slice(0, 600)}`);
+    await page.waitForTimeout(50);
+  }
+}
+
+/// Waits until the game has run `frames` more frames (the autoplay's waits are in frames).
+export async function frames(page, count) {
+  const start = (await state(page)).frame;
+  await until(page, `${count} frames`, (s) => s.frame >= start + count, 20000 + count * 100);
+}
+
+export function nextFrame(page) {
+  return page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+}
+
+/// The canvas's box in CSS pixels of the page.
+export function canvasBox(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height, pixelsW: c.width, pixelsH: c.height,
+             ratio: window.devicePixelRatio, viewW: innerWidth, viewH: innerHeight };
+  });
+}
+
+/// Maps a point of the 1080 × 1920 reference screen (the levels' recorded
+/// solutions) to the page, as the game's autoplay maps it to its screen.
+export function toPage(box, x, y) {
+  return { x: box.x + (x * box.width) / 1080, y: box.y + (y * box.height) / 1920 };
+}
+
+/// The recorded solution of a level file (assets/Level/NNN.json).
+export function solution(level) {
+  const file = path.join(ROOT, 'assets', 'Level', `${String(level).padStart(3, '0')}.json`);
+  if (!existsSync(file)) throw new Error(`no level file ${file}`);
+  return JSON.parse(readFileSync(file, 'utf8')).solution;
+}
+
+/// Real touch input through the DevTools protocol.
+export class Finger {
+  constructor(cdp) { this.cdp = cdp; }
+  async down(p) { await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: p.x, y: p.y, id: 1 }] }); }
+  async move(p) { await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: p.x, y: p.y, id: 1 }] }); }
+  async up() { await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }); }
+}
+
+/// A recorded drag played with a real pointer (`pointer`: a Finger, or the
+/// page's mouse through MousePointer), each event in a game frame of its own
+/// like the autoplay's one step per frame (the game samples the pointer once
+/// a frame: a press and a move in one frame would start the drag further on).
+/// `whileHeld` runs before the release.
+export async function playDrag(page, pointer, box, drag, count, whileHeld) {
+  const [x1, y1, x2, y2] = drag;
+  await pointer.down(toPage(box, x1, y1));
+  await frames(page, 2);
+  for (let i = 1; i <= count; ++i) {
+    const t = i / count;
+    await pointer.move(toPage(box, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t));
+    await frames(page, 1);
+  }
+  if (whileHeld) await whileHeld();
+  await pointer.up();
+  await frames(page, 1);
+}
+
+export class MousePointer {
+  constructor(page) { this.mouse = page.mouse; }
+  async down(p) { await this.mouse.move(p.x, p.y); await this.mouse.down(); }
+  async move(p) { await this.mouse.move(p.x, p.y); }
+  async up() { await this.mouse.up(); }
+}

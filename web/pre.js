@@ -1,0 +1,74 @@
+// The page's side of the game, run before the program starts.
+//  - The save folder /save is kept in IndexedDB: read in before main() runs,
+//    written back after each save of the settings store (serialised: one
+//    copy at a time, and one more if a save came in meanwhile).
+//  - window.cupid is the automation interface: cupid.command("state") runs
+//    script commands between two frames and returns what they printed.
+// The canvas's size in CSS pixels for the viewport: a portrait screen (a
+// phone, a tablet upright) is filled; a wider one (a desktop) shows a 9:16
+// portrait box as tall as the viewport, which the page centres. The game
+// asks again every frame and sizes the canvas at the device's pixel ratio.
+Module.cupidFit = function () {
+  var w = Math.max(1, window.innerWidth | 0), h = Math.max(1, window.innerHeight | 0);
+  if (w * 4 > h * 3) w = Math.max(1, Math.round(h * 9 / 16));
+  return { width: w, height: h };
+};
+Module['arguments'] = ['--save-dir', '/save', '--size', Module.cupidFit().width + 'x' + Module.cupidFit().height].concat(
+  /[?&]fps(=|&|$)/.test(location.search) ? ['--fps'] : []);
+Module['preRun'] = (Module['preRun'] || []).concat([function () {
+  FS.mkdir('/save');
+  FS.mount(IDBFS, {}, '/save');
+  addRunDependency('cupid-saves');
+  FS.syncfs(true, function (err) {
+    if (err) console.warn('cupid: the saved game could not be read from the browser storage (' + err + '); starting afresh');
+    removeRunDependency('cupid-saves');
+  });
+}]);
+
+(function () {
+  var busy = false, again = false;
+  var page = window.cupid = window.cupid || {};
+  page.savesWritten = 0;  // completed copies into IndexedDB
+  page.savesPending = function () { return busy || again; };
+  Module.cupidSyncSaves = function () {
+    if (busy) { again = true; return; }
+    busy = true;
+    FS.syncfs(false, function (err) {
+      busy = false;
+      if (err) console.warn('cupid: the game could not be saved to the browser storage (' + err + ')');
+      else page.savesWritten++;
+      if (again) { again = false; Module.cupidSyncSaves(); }
+    });
+  };
+  // Sound stops while the tab is hidden; it comes back if it was playing
+  // (before the player's first tap it stays off, as the browser wants).
+  var soundWasRunning = false;
+  Module.cupidSuspendSound = function (suspend) {
+    var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
+    if (!ctx) return;
+    if (suspend && ctx.state === 'running') {
+      soundWasRunning = true;
+      ctx.suspend();
+    } else if (!suspend && soundWasRunning) {
+      soundWasRunning = false;
+      ctx.resume();
+    }
+  };
+  // The time each animation frame spent in the game, in ms (the last 600):
+  // cupid.frameTimes() for the benchmark (tests/web/bench.mjs).
+  var frameTimes = [];
+  Module.cupidFrameTime = function (ms) {
+    if (frameTimes.length >= 600) frameTimes.shift();
+    frameTimes.push(ms);
+  };
+  page.frameTimes = function () { return frameTimes.slice(); };
+  page.clearFrameTimes = function () { frameTimes = []; };
+  var started;
+  page.ready = new Promise(function (resolve) { started = resolve; });
+  Module.cupidStarted = function () { started(); };
+  page.command = function (text) {
+    return Module.ccall('cupid_command', 'string', ['string'], [String(text)]);
+  };
+  page.state = function () { return JSON.parse(page.command('state')); };
+  page.paused = function () { return Module.ccall('cupid_paused', 'number', [], []) !== 0; };
+})();
