@@ -143,12 +143,17 @@ export class Finger {
 /// a frame: a press and a move in one frame would start the drag further on).
 /// `whileHeld` runs before the release.
 export async function playDrag(page, pointer, box, drag, count, whileHeld) {
+  // As the autoplay maps a recorded drag: it starts at the same place of the
+  // screen, and its length keeps to the UI's scale (the power of a drag is
+  // measured in pixels of the design screen).
   const [x1, y1, x2, y2] = drag;
-  await pointer.down(toPage(box, x1, y1));
+  const from = toPage(box, x1, y1);
+  const scale = Math.min(box.width / 1080, box.height / 1920);
+  await pointer.down(from);
   await frames(page, 2);
   for (let i = 1; i <= count; ++i) {
     const t = i / count;
-    await pointer.move(toPage(box, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t));
+    await pointer.move({ x: from.x + (x2 - x1) * scale * t, y: from.y + (y2 - y1) * scale * t });
     await frames(page, 1);
   }
   if (whileHeld) await whileHeld();

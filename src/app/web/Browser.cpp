@@ -45,7 +45,9 @@ void Fit(Page& page) {
 }
 
 // The page's sound stops while the tab is hidden and comes back with it (pre.js).
-void SuspendSound(bool suspend) { EM_ASM({ Module.cupidSuspendSound($0 != 0); }, suspend ? 1 : 0); }
+void SuspendSound(bool suspend) {
+    EM_ASM({ Module.cupidSuspendSound($0 != 0); }, suspend ? 1 : 0);
+}
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     Page& page = ThePage();
