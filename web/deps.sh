@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries the game stands on (SDL2, SDL2_image, SDL2_mixer,
-# SDL2_ttf with FreeType, Box2D) for the browser with emscripten, from
+# SDL2_ttf with FreeType, Box2D, zlib) for the browser with emscripten, from
 # Debian's source packages of the very versions the desktop build links.
 #
 #   web/deps.sh DEPS_DIR
@@ -35,16 +35,17 @@ source_of() {
 
 # One library's recipe: source package, cmake options. The stamp holds both,
 # so changing either rebuilds that library (and those built after it).
-declare -a ORDER=(sdl2 freetype sdl2-ttf sdl2-image sdl2-mixer box2d)
+declare -a ORDER=(zlib sdl2 freetype sdl2-ttf sdl2-image sdl2-mixer box2d)
 declare -A BINARY=(
-  [sdl2]=libsdl2-dev [freetype]=libfreetype-dev [sdl2-ttf]=libsdl2-ttf-dev
+  [zlib]=zlib1g-dev [sdl2]=libsdl2-dev [freetype]=libfreetype-dev [sdl2-ttf]=libsdl2-ttf-dev
   [sdl2-image]=libsdl2-image-dev [sdl2-mixer]=libsdl2-mixer-dev [box2d]=libbox2d-dev)
 COMMON=(-DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release)
 declare -A OPTIONS=(
+  [zlib]="(its C files, as its Makefile lists them for the static library)"
   [sdl2]="-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF"
-  [freetype]="-DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON"
+  [freetype]="-DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON"
   [sdl2-ttf]="-DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF"
-  [sdl2-image]="-DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF"
+  [sdl2-image]="-DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_PNG_SAVE=OFF -DSDL2IMAGE_JPG_SAVE=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF"
   [sdl2-mixer]="-DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS= -DSDL2MIXER_WAVE=ON"
   [box2d]="-DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF"
 )
@@ -111,6 +112,20 @@ for name in "${ORDER[@]}"; do
   rm -rf "$build"
   say "building $name ($spec) for the browser"
   start=$SECONDS
+  if [ "$name" = zlib ]; then
+    # zlib's CMake project insists on a shared library too; the static
+    # library is its C files, compiled and archived as its Makefile does.
+    mkdir -p "$build" "$PREFIX/lib" "$PREFIX/include"
+    for c in adler32 crc32 deflate infback inffast inflate inftrees trees zutil compress uncompr gzclose gzlib gzread gzwrite; do
+      emcc -O2 -DHAVE_UNISTD_H -DHAVE_STDARG_H -I"$dir" -c "$dir/$c.c" -o "$build/$c.o" 2>>"$build.log" || { tail -40 "$build.log" >&2; exit 1; }
+    done
+    rm -f "$PREFIX/lib/libz.a"
+    emar rcs "$PREFIX/lib/libz.a" "$build"/*.o
+    cp "$dir/zlib.h" "$dir/zconf.h" "$PREFIX/include/"
+    echo "$recipe" >"$stamp"
+    say "built $name in $((SECONDS - start)) s"
+    continue
+  fi
   # shellcheck disable=SC2086
   emcmake cmake -S "$dir" -B "$build" -G Ninja "${COMMON[@]}" ${OPTIONS[$name]} \
     -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" \
