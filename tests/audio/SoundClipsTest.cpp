@@ -218,9 +218,23 @@ TEST(SynthClips, EffectsHaveTheirCharacter) {
         double low, high;
     };
     const Band bands[] = {
-        {Audio::ShootFloor, 0, 250}, {Audio::ShootBox, 300, 1500}, {Audio::ShootOther, 1500, 6000},
-        {Audio::Walk, 0, 600},       {Audio::Heart, 1200, 6000},   {Audio::Button, 600, 3000},
+        {Audio::ShootFloor, 0, 250},
+        {Audio::ShootBox, 300, 1500},
+        {Audio::ShootOther, 1500, 6000},
+        {Audio::Walk, 0, 600},
+        {Audio::Heart, 1200, 6000},
+        {Audio::Button, 600, 3000},
         {Audio::Shoot, 1500, 8000},
+        // The props: the stone's boom below the crate's thump, the seesaw's
+        // boing and the rope's twang in the middle, the pop and the chime
+        // above them, the latch's click highest.
+        {Audio::StoneDrop, 0, 150},
+        {Audio::CrateLand, 0, 250},
+        {Audio::Seesaw, 250, 1000},
+        {Audio::RopeCut, 300, 2500},
+        {Audio::Pop, 500, 2000},
+        {Audio::HeartBar, 1200, 3000},
+        {Audio::Switch, 1200, 4000},
     };
     for (const Band& b : bands) {
         SCOPED_TRACE(b.name);
