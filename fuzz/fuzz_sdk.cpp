@@ -15,14 +15,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     logs->Log().Clear();
     engine::SdkSettings::Load(dir, [](const char*) { return std::optional<std::string>(); });
 
-    // Member names with digits are never setting names, but may be keys or ad units.
+    // Member names of letters and digits, with a digit, are never setting
+    // names but may be keys or ad units (names with spaces may be pieces of
+    // the log's own sentences).
     const nlohmann::json doc = nlohmann::json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
     if (doc.is_object())
         for (auto it = doc.begin(); it != doc.end(); ++it) {
             const std::string& name = it.key();
-            bool digit = false;
-            for (char c : name) digit = digit || std::isdigit(static_cast<unsigned char>(c));
-            if (!digit || name.size() < 8) continue;
+            bool digit = false, plain = true;
+            for (char c : name) {
+                digit = digit || std::isdigit(static_cast<unsigned char>(c));
+                plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-');
+            }
+            if (!digit || !plain || name.size() < 8) continue;
             for (const auto& line : logs->Log().Lines())
                 FUZZ_CHECK(line.text.find(name) == std::string::npos, "a key-like name is not logged");
         }

@@ -30,8 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(again && *again == *record, "the record survives a write and a read");
         }
         loaded = store.ToJson();
-        store.SetInt("fuzz.probe", 1);  // something to write
-        store.DeleteKey("fuzz.probe");
+        // Something to write, with the values left as they were read.
+        std::string probe = "fuzz.probe";
+        while (store.HasKey(probe)) probe += "+";
+        store.SetInt(probe, 1);
+        store.DeleteKey(probe);
         FUZZ_CHECK(store.Flush(), "the store saves");
     }
     engine::SettingsStore reread(dir);
