@@ -12,6 +12,7 @@
 #include "playfield/SandboxLauncher.h"
 #include "playfield/Seesaw.h"
 #include "playfield/SetMatOffset.h"
+#include "playfield/WorldGround.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void RegisterPropComponents() {
     reg.Register<MTrigger>("MTrigger").Field("Triggers", &MTrigger::Triggers);
     reg.Register<SetMatOffset>("SetMatOffset").Field("time", &SetMatOffset::time);
     reg.Register<Jiedian>("Jiedian");
+    reg.Register<WorldGround>("WorldGround").Field("secondWorld", &WorldGround::secondWorld);
 }
 
 }  // namespace

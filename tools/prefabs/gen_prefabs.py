@@ -159,7 +159,8 @@ PROPS = {
         "name": "floor", "layer": "Floor",
         "components": [{"type": "BoxCollider2D", "size": [4, 1], "friction": 0.6},
                        {"type": "MeshRenderer", "texture": "Sprites/props/floor.svg", "size": [4, 1.1],
-                        "pivot": [0.5, 0.55], "sortingOrder": 5}],
+                        "pivot": [0.5, 0.55], "sortingOrder": 5},
+                       {"type": "WorldGround", "secondWorld": "Sprites/props/floor2.svg"}],
     },
     # The second world's ground: the same floor on lilac stone under pink moss.
     "floor2": {
