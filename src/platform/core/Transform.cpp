@@ -132,11 +132,25 @@ void Transform::SetLocalScale(Vec3 s) {
 
 // ---- world placement ----------------------------------------------------------
 
+void Transform::RefreshWorld() const {
+    static std::uint64_t versions = 0;  // the main thread's; one number per recomputation
+    if (mParent) mParent->RefreshWorld();
+    const std::uint64_t parentVersion = mParent ? mParent->mWorldVersion : 0;
+    if (mWorldVersion != 0 && mStampUsed == mChangeStamp && mParentUsed == mParent &&
+        mParentVersionUsed == parentVersion)
+        return;
+    const Affine local = Affine::TRS(mLocalPosition, mLocalRotation, mLocalScale);
+    mWorldMatrix = mParent ? mParent->mWorldMatrix * local : local;
+    mWorldRotation = mParent ? mParent->mWorldRotation * mLocalRotation : mLocalRotation;
+    mStampUsed = mChangeStamp;
+    mParentUsed = mParent;
+    mParentVersionUsed = parentVersion;
+    mWorldVersion = ++versions;
+}
+
 Affine Transform::localToWorldMatrix() const {
-    Affine m = Affine::TRS(mLocalPosition, mLocalRotation, mLocalScale);
-    for (const Transform* p = mParent; p; p = p->mParent)
-        m = Affine::TRS(p->mLocalPosition, p->mLocalRotation, p->mLocalScale) * m;
-    return m;
+    RefreshWorld();
+    return mWorldMatrix;
 }
 
 Vec3 Transform::position() const {
@@ -149,9 +163,9 @@ void Transform::SetPosition(Vec3 p) {
 }
 
 Quat Transform::rotation() const {
-    Quat q = mLocalRotation;
-    for (const Transform* p = mParent; p; p = p->mParent) q = p->mLocalRotation * q;
-    return q;
+    if (!mParent) return mLocalRotation;
+    RefreshWorld();
+    return mWorldRotation;
 }
 
 void Transform::SetRotation(const Quat& q) { SetLocalRotation(mParent ? mParent->rotation().Inverse() * q : q); }

@@ -2,6 +2,7 @@
 // A scene node's placement: parent, ordered children, local and world
 // position (world units), rotation (Euler degrees) and scale.
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/core/Math.h"
@@ -82,6 +83,9 @@ private:
     friend class GameObject;
     friend class World;
     void Changed();
+    /// Brings the cached world matrix and rotation up to date: recomputed only
+    /// when this node's local values, its parent, or anything above changed.
+    void RefreshWorld() const;
 
     GameObject* mOwner;
     Transform* mParent = nullptr;
@@ -90,6 +94,15 @@ private:
     Quat mLocalRotation;
     Vec3 mLocalScale{1.0f, 1.0f, 1.0f};
     unsigned mChangeStamp = 0;
+    // The cached world placement and what it was computed from. Each
+    // recomputation takes a number from one counter shared by all nodes, so a
+    // child can tell whether its parent's cache is still the one it used.
+    mutable Affine mWorldMatrix;
+    mutable Quat mWorldRotation;
+    mutable std::uint64_t mWorldVersion = 0;  // 0: never computed
+    mutable std::uint64_t mParentVersionUsed = 0;
+    mutable const Transform* mParentUsed = nullptr;
+    mutable unsigned mStampUsed = 0;
 };
 
 }  // namespace engine

@@ -106,6 +106,40 @@ TEST_F(ObjectModel, WorldPlacementFollowsParents) {
     ExpectNear(child->transform().up(), Vec3{1, 1, 0}.Normalized());
 }
 
+TEST_F(ObjectModel, WorldPlacementIsNeverStaleAfterAChangeAbove) {
+    // World placements are cached; every change above a node must show in it,
+    // each after the node's placement has been read (and so cached) once.
+    GameObject* top = world().CreateGameObject("top");
+    GameObject* mid = world().CreateGameObject("mid", &top->transform());
+    GameObject* leaf = world().CreateGameObject("leaf", &mid->transform());
+    mid->transform().SetLocalPosition({1, 0, 0});
+    leaf->transform().SetLocalPosition({1, 0, 0});
+    Transform& t = leaf->transform();
+    ExpectNear(t.position(), {2, 0, 0});
+
+    top->transform().SetLocalPosition({0, 5, 0});
+    ExpectNear(t.position(), {2, 5, 0});
+    top->transform().SetLocalEulerAngles({0, 0, 90});
+    ExpectNear(t.position(), {0, 7, 0});
+    EXPECT_NEAR(t.eulerAngles().z, 90.0f, 1e-3f);
+    mid->transform().SetLocalScale({3, 3, 1});
+    ExpectNear(t.position(), {0, 9, 0});
+    ExpectNear(t.TransformPoint({1, 0, 0}), {0, 12, 0});
+
+    // Moved under another parent, then that parent's old place reused by a new object.
+    GameObject* other = world().CreateGameObject("other");
+    other->transform().SetLocalPosition({-10, 0, 0});
+    leaf->transform().SetParent(&other->transform(), false);
+    ExpectNear(t.position(), {-9, 0, 0});
+    DestroyImmediate(top);
+    GameObject* again = world().CreateGameObject("again");
+    leaf->transform().SetParent(&again->transform(), false);
+    ExpectNear(t.position(), {1, 0, 0});
+    again->transform().SetLocalRotation(Quat::Euler({0, 0, 180}));
+    ExpectNear(t.position(), {-1, 0, 0});
+    ExpectNear(t.right(), {-1, 0, 0});
+}
+
 TEST_F(ObjectModel, EulerAnglesRoundTrip) {
     const Vec3 cases[] = {{0, 0, 0}, {0, 0, 35}, {0, 0, 270}, {30, 0, 0}, {0, 180, 0}, {10, 20, 30}};
     for (Vec3 e : cases) {
