@@ -1,5 +1,6 @@
 #pragma once
-// The UI root, windows, packages and touch handling.
+// The UI root: the windows on screen in sorting order, the packages they are
+// built from (UIPackage), and touch handling.
 //
 // The root is sized in UI units: with the design resolution 1080 × 1920 and
 // "match width or height", scale = min(screen w / 1080, screen h / 1920) and
