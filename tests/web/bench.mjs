@@ -20,7 +20,10 @@ const server = await serve(BUILD);
 const browser = await launch();
 const problems = [];
 try {
-  const context = await browser.newContext({ viewport: { width: 1080, height: 1920 }, deviceScaleFactor: 1 });
+  // A 1080 x 1920 pixel canvas as a phone has it: 540 x 960 CSS pixels at a
+  // pixel ratio of 2 (headless chromium composites a 1080 x 1920 CSS page
+  // itself much more slowly).
+  const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 2 });
   const page = await openGame(context, server.url, problems);
   await until(page, 'the main menu', (s) => s.windows.includes('MainUI'));
   await command(page, 'wait 60\ntap 540 1500\nwait 120\ndown 300 1300\nmove 600 1240\nwait 30');
