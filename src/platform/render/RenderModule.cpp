@@ -150,7 +150,10 @@ void RenderModule::DrawFrame() {
     mTextures->Poll(mFramesDrawn);
     SDL_SetRenderTarget(R(mRenderer), nullptr);
     SetClip(0, 0, 0, 0);
-    Clear({0, 0, 0, 1});
+    // The whole window, letterbox bars included; cameras then clear only the game.
+    Flush();
+    SDL_SetRenderDrawColor(R(mRenderer), 0, 0, 0, 255);
+    SDL_RenderClear(R(mRenderer));
     mCameraScratch.assign(mCameras.begin(), mCameras.end());
     // Insertion sort: stable, in place, and the list is a camera or two.
     for (std::size_t i = 1; i < mCameraScratch.size(); ++i)
@@ -230,9 +233,26 @@ TextureRef RenderModule::MakeTexture(const Image& image) {
 void RenderModule::Clear(Color c) {
     if (!mRenderer) return;
     Flush();
+    SDL_Renderer* r = R(mRenderer);
     SDL_Color s = ToSdl(c);
-    SDL_SetRenderDrawColor(R(mRenderer), s.r, s.g, s.b, s.a);
-    SDL_RenderClear(R(mRenderer));
+    SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+    if (!mWindowed || SDL_GetRenderTarget(r)) {
+        SDL_RenderClear(r);
+        return;
+    }
+    // On screen the game may sit in a letterbox (the platform's viewport):
+    // clear only the game's rectangle, like a clear ignoring any clip, so
+    // the bars stay black.
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(r) == SDL_TRUE;
+    if (clipped) SDL_RenderGetClipRect(r, &clip);
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(r, &mode);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(r, nullptr);
+    SDL_SetRenderDrawBlendMode(r, mode);
+    if (clipped) SDL_RenderSetClipRect(r, &clip);
 }
 
 void RenderModule::Flush() {
