@@ -13,6 +13,9 @@
 
 #include "TestEngine.h"
 #include "platform/Platform.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
 
 using namespace engine;
 
@@ -63,6 +66,18 @@ protected:
         e.button.y = y;
         SDL_PushEvent(&e);
     }
+    /// The window's pixel at (x, y) in output pixels, as 0xRRGGBB.
+    unsigned WindowPixel(int x, int y) {
+        auto* r = static_cast<SDL_Renderer*>(platform->bootOptions().windowRenderer);
+        SDL_Rect game;
+        SDL_RenderGetViewport(r, &game);
+        SDL_RenderSetViewport(r, nullptr);
+        SDL_Rect at{x, y, 1, 1};
+        Uint32 pixel = 0;
+        SDL_RenderReadPixels(r, &at, SDL_PIXELFORMAT_RGB888, &pixel, 4);
+        SDL_RenderSetViewport(r, &game);
+        return pixel & 0xffffffu;
+    }
     /// Runs one frame through the backend; counts the frames that really ran.
     bool Frame() {
         return platform->RunOneFrame(*engine, [this](double dt) {
@@ -103,6 +118,15 @@ TEST_F(PlatformTest, TheFingerReachesTheGameThroughTheLetterbox) {
     EXPECT_EQ(engine->GetInput().screenPosition(), (Vec2{253, 450}));
     PushButton(SDL_MOUSEBUTTONUP, 500, 450);
     ASSERT_TRUE(Frame());
+
+    // Drawn: the camera's colour fills the game's rectangle, the bars stay black.
+    GameObject* cam = engine->GetWorld().CreateGameObject("Main Camera");
+    cam->transform().SetPosition({0, 0, -10});
+    cam->AddComponent<Camera>()->backgroundColor = {1, 0, 0, 1};
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(WindowPixel(10, 450), 0x000000u);   // in the left bar
+    EXPECT_EQ(WindowPixel(500, 450), 0xff0000u);  // in the game
+    EXPECT_EQ(WindowPixel(990, 450), 0x000000u);  // in the right bar
 
     // A press in the bars is no press on the game.
     EXPECT_FALSE(platform->WindowToScreen({10, 450}, screen));
