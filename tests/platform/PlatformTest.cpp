@@ -16,6 +16,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/store/SettingsStore.h"
 
 using namespace engine;
 
@@ -156,4 +157,72 @@ TEST_F(PlatformTest, TheBackgroundPausesTheFramesAndTheTimeAwayNeverCounts) {
     // Closing the window ends the run.
     Push(SDL_QUIT);
     EXPECT_FALSE(Frame());
+}
+
+// One gesture is a touch or the mouse, never both; a browser tells the
+// backend itself when its tab hides and when its page resizes the canvas.
+TEST_F(PlatformTest, ATouchAndTheMouseNeverShareAGestureAndTheHostCanPauseAndResize) {
+    auto pushFinger = [this](Uint32 type, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.windowID = SDL_GetWindowID(window);
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 0;  // browsers number their first touch 0, as the mouse used to be
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    };
+    auto pushMotion = [this](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(window);
+        e.motion.which = 0;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+    };
+    InputState& input = engine->GetInput();
+    pushFinger(SDL_FINGERDOWN, 0.5f, 0.5f);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(input.screenPosition(), (Vec2{270, 480}));
+    pushMotion(10, 10);  // the mouse wanders during the touch: nothing moves
+    PushButton(SDL_MOUSEBUTTONDOWN, 10, 10);
+    PushButton(SDL_MOUSEBUTTONUP, 10, 10);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(input.screenPosition(), (Vec2{270, 480}));
+    EXPECT_TRUE(input.GetMouseButton(0));  // the touch still holds
+    pushFinger(SDL_FINGERUP, 0.5f, 0.5f);
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(input.GetMouseButton(0));
+    // And the other way round: a touch cannot join a mouse press.
+    PushButton(SDL_MOUSEBUTTONDOWN, 100, 200);
+    ASSERT_TRUE(Frame());
+    pushFinger(SDL_FINGERDOWN, 0.9f, 0.9f);
+    pushFinger(SDL_FINGERUP, 0.9f, 0.9f);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(input.screenPosition(), (Vec2{100, 200}));
+    EXPECT_TRUE(input.GetMouseButton(0));
+    PushButton(SDL_MOUSEBUTTONUP, 100, 200);
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(input.GetMouseButton(0));
+
+    // The host's background: no frames, and what changed is saved at once.
+    PlayerPrefs::SetInt("Level", 7);
+    platform->SetBackground(*engine, true);
+    EXPECT_TRUE(platform->paused());
+    EXPECT_FALSE(engine->Settings().dirty());
+    const std::size_t ran = deltas.size();
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(deltas.size(), ran);
+    platform->SetBackground(*engine, false);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(deltas.size(), ran + 1);
+    EXPECT_EQ(deltas.back(), 0.0);
+
+    // The page's new canvas size becomes the game's whole screen, with its proportions.
+    platform->ResizeWindow(*engine, 400, 900);
+    EXPECT_EQ(engine->screenWidth(), 400);
+    EXPECT_EQ(engine->screenHeight(), 900);
+    Vec2 screen;
+    EXPECT_TRUE(platform->WindowToScreen({1, 1}, screen));
 }
