@@ -135,6 +135,8 @@ int RunGame(int w, int h, int levels, const std::string& listFile, const std::st
     SDL_GetRendererOutputSize(win.renderer, &config.screenWidth, &config.screenHeight);
     double menuMs = 0;
     std::size_t peakTextures = 0;
+    std::vector<long long> rasters;
+    std::vector<double> rasterMs;
     std::vector<double> frames, cpu;
     frames.reserve(100000);
     cpu.reserve(100000);
@@ -164,7 +166,15 @@ int RunGame(int w, int h, int levels, const std::string& listFile, const std::st
                 SDL_PumpEvents();
                 const auto t0 = Clock::now();
                 const double c0 = ThreadCpuMs();
+#ifndef CUPID_BENCH_NO_TEXTURE_LIST
+                const long long r0 = module.rasterisations();
+                const double m0 = module.rasterMilliseconds();
+#endif
                 eng.Frame();
+#ifndef CUPID_BENCH_NO_TEXTURE_LIST
+                rasters.push_back(module.rasterisations() - r0);
+                rasterMs.push_back(module.rasterMilliseconds() - m0);
+#endif
                 cpu.push_back(ThreadCpuMs() - c0);
                 frames.push_back(MsSince(t0));
 #ifndef CUPID_BENCH_NO_TEXTURE_LIST
@@ -189,6 +199,11 @@ int RunGame(int w, int h, int levels, const std::string& listFile, const std::st
                     v.empty() ? 0.0 : v.back(), name, at(0.99), name, at(0.5));
     };
     stats(cpu, "cpu");
+    if (!cpu.empty()) {
+        const std::size_t worst = static_cast<std::size_t>(std::max_element(cpu.begin(), cpu.end()) - cpu.begin());
+        std::printf("cpu_worst_frame=%zu rasters_in_it=%lld raster_ms_in_it=%.1f ", worst,
+                    worst < rasters.size() ? rasters[worst] : -1LL, worst < rasterMs.size() ? rasterMs[worst] : 0.0);
+    }
     stats(frames, "wall");
     std::printf("renderer=%s frames=%zu menu_ms=%.0f peak_rss_mb=%.0f\n", win.RendererName().c_str(), frames.size(),
                 menuMs, PeakRssMb());

@@ -211,6 +211,7 @@ void RenderModule::SetTextureBudget(std::size_t bytes) {
 void RenderModule::ForEachCachedTexture(const std::function<void(std::string_view, int, int)>& fn) const {
     mTextures->ForEach(fn);
 }
+double RenderModule::rasterMilliseconds() const { return mTextures->mainThreadRasterMs(); }
 long long RenderModule::rasterisations() const { return mTextures->rasterisations(); }
 void RenderModule::SetBackgroundRasterisation(bool on) { mTextures->SetAsync(on); }
 void RenderModule::FinishBackgroundRasters() {

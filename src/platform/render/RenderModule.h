@@ -115,6 +115,8 @@ public:
     void ForEachCachedTexture(const std::function<void(std::string_view path, int w, int h)>& fn) const;
     /// SVG rasterisations made so far (each is a parse and a raster).
     long long rasterisations() const;
+    /// Milliseconds this thread has spent rasterising SVGs so far (not the worker's).
+    double rasterMilliseconds() const;
     /// Makes larger rasters on a worker thread (on by default on screen, off headless,
     /// where every screenshot must come out the same).
     void SetBackgroundRasterisation(bool on);

@@ -91,7 +91,8 @@ struct TextureCache::Job {
     bool abandoned = false;         // the entry went away; the worker frees the result
 };
 
-TextureCache::TextureCache(FileFor fileFor, void* context) : mFileFor(fileFor), mContext(context) {}
+TextureCache::TextureCache(FileFor fileFor, void* context)
+    : mFileFor(fileFor), mContext(context), mOwner(std::this_thread::get_id()) {}
 
 TextureCache::~TextureCache() {
     StopWorker();
@@ -140,6 +141,16 @@ bool TextureCache::ReadSource(Entry& e, std::string_view path, std::string& why)
 }
 
 SDL_Surface* TextureCache::Rasterise(const std::string& svg, int w, int h) {
+    const Uint64 t0 = SDL_GetPerformanceCounter();
+    struct Timed {
+        Uint64 t0;
+        double* sink;
+        ~Timed() {
+            if (sink)
+                *sink += static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+        }
+    } timed{t0, std::this_thread::get_id() == mOwner ? &mMainThreadMs : nullptr};
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     if (!rw) return nullptr;
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);

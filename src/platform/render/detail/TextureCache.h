@@ -77,6 +77,8 @@ public:
     std::size_t bytes() const { return mBytes; }
     /// SVG rasterisations made so far, on this thread and on the worker.
     long long rasterisations() const { return mRasterisations; }
+    /// Milliseconds the owning thread has spent rasterising so far (the worker's time is not counted).
+    double mainThreadRasterMs() const { return mMainThreadMs; }
 
 private:
     struct Job;
@@ -109,6 +111,8 @@ private:
     std::size_t mBudget = 64u << 20;
     long long mMaxPixels = 4096LL * 4096LL;
     long long mRasterisations = 0;
+    double mMainThreadMs = 0;
+    std::thread::id mOwner;
     bool mAsync = false;
     int mPendingJobs = 0;
 
