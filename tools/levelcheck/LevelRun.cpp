@@ -50,8 +50,11 @@ Drag Centred(float dx, float dy, int frames, int wait) {
 /// Collects what the props report during one run.
 class Recorder final : public PropTouchListener {
 public:
-    void OnPropTouched(std::string_view kind, engine::GameObject& prop, std::string_view) override {
+    void OnPropTouched(std::string_view kind, engine::GameObject& prop, std::string_view by) override {
         if (mClosed) return;
+        // A walking animal turning at a mirror is the level's doing, not the
+        // player's: it is told apart ("Turn") and never counts as a needed prop.
+        if (by == "Animal") kind = "Turn";
         mTouched.insert(std::string(kind) + ":" + prop.name());
     }
     void Close() { mClosed = true; }
