@@ -286,7 +286,49 @@ void RenderModule::DrawTriangles(const Texture* texture, const DrawVertex* v, in
     }
 }
 
-void RenderModule::DrawQuad(const Texture* texture, const Vec2 c[4], Color color, Vec2 uvMin, Vec2 uvMax) {
+// Axis-aligned quads (nearly every sprite, ground tile and UI image) land on
+// whole pixels. Each edge is rounded, never the size, so pieces that share an
+// edge share the rounded edge and meet without a gap or an overlap at any
+// position and scale. (SDL's software renderer turns such quads into
+// rectangles and truncates their position and size separately, which leaves
+// a one-pixel seam between neighbours at fractional positions.) Rotated quads
+// are left as they are. `sx`, `sy` is the render scale: edges land on the
+// target's pixels, not on the pixels of the coordinates drawn in.
+bool RenderModule::SnapToPixels(const Vec2 in[4], Vec2 out[4], float sx, float sy) {
+    constexpr float kSlack = 1e-3f;  // pixels: rounding noise of an unrotated transform
+    auto same = [](float a, float b) { return std::fabs(a - b) <= kSlack; };
+    // Corners go round the quad; either its first side is horizontal, or (a quarter turn) vertical.
+    const bool level =
+        same(in[0].y, in[1].y) && same(in[1].x, in[2].x) && same(in[2].y, in[3].y) && same(in[3].x, in[0].x);
+    const bool upright =
+        same(in[0].x, in[1].x) && same(in[1].y, in[2].y) && same(in[2].x, in[3].x) && same(in[3].y, in[0].y);
+    if (!level && !upright) return false;
+    if (!(sx > 0.0f) || !(sy > 0.0f)) return false;
+    // The quad's two x edges and two y edges.
+    const float xa = in[0].x, xb = in[2].x, ya = in[0].y, yb = in[2].y;
+    auto snap = [](float v, float scale) { return std::round(v * scale) / scale; };
+    float Xa = snap(xa, sx), Xb = snap(xb, sx), Ya = snap(ya, sy), Yb = snap(yb, sy);
+    if (!std::isfinite(Xa) || !std::isfinite(Xb) || !std::isfinite(Ya) || !std::isfinite(Yb)) return false;
+    // A sliver thinner than a pixel keeps its own edges rather than vanishing.
+    if (Xa == Xb && xa != xb) Xa = xa, Xb = xb;
+    if (Ya == Yb && ya != yb) Ya = ya, Yb = yb;
+    if (level) {
+        out[0] = {Xa, Ya};
+        out[1] = {Xb, Ya};
+        out[2] = {Xb, Yb};
+        out[3] = {Xa, Yb};
+    } else {
+        out[0] = {Xa, Ya};
+        out[1] = {Xa, Yb};
+        out[2] = {Xb, Yb};
+        out[3] = {Xb, Ya};
+    }
+    return true;
+}
+
+void RenderModule::DrawQuad(const Texture* texture, const Vec2 corners[4], Color color, Vec2 uvMin, Vec2 uvMax) {
+    Vec2 snapped[4];
+    const Vec2* c = SnapToPixels(corners, snapped, mScaleX, mScaleY) ? snapped : corners;
     const Vec2 uv[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
     DrawVertex v[6] = {{c[0], uv[0], color}, {c[1], uv[1], color}, {c[2], uv[2], color},
                        {c[0], uv[0], color}, {c[2], uv[2], color}, {c[3], uv[3], color}};
@@ -356,6 +398,8 @@ void RenderModule::SetScale(float sx, float sy) {
     if (!mRenderer) return;
     Flush();
     SDL_RenderSetScale(R(mRenderer), sx, sy);
+    mScaleX = sx;
+    mScaleY = sy;
 }
 
 Image RenderModule::RenderToImage(int w, int h, const std::function<void()>& draw) {

@@ -140,6 +140,10 @@ public:
     void SetClip(float x, float y, float w, float h);
     /// Scales everything drawn after it (render-to-image passes at another resolution).
     void SetScale(float sx, float sy);
+    /// Puts the edges of an axis-aligned quad (corners in `DrawQuad`'s order) on whole pixels of
+    /// the target at render scale `sx`, `sy`: each edge is rounded on its own, so quads that share
+    /// an edge still share it. False (and `out` untouched) for a rotated quad.
+    static bool SnapToPixels(const Vec2 in[4], Vec2 out[4], float sx = 1.0f, float sy = 1.0f);
     /// Sends the triangles gathered so far to the renderer. Consecutive draws
     /// with the same texture and blending go out as one batch; anything that
     /// talks to the SDL renderer directly calls this first.
@@ -202,6 +206,7 @@ private:
     std::size_t mNextTarget = 0;
     void DropRenderTargets();
     bool mOpaque = false;
+    float mScaleX = 1.0f, mScaleY = 1.0f;  // the render scale (SetScale)
     // The batch being gathered: SDL vertices (stored as floats: x, y, rgba, u, v).
     struct BatchVertex {
         float x, y;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -188,5 +189,134 @@ TEST_F(Render, ACutOrEndlessPictureIsReportedAndNotDrawn) {
             << engine->Log().Lines()[0].text;
         EXPECT_TRUE(engine->Log().Contains(c.problem)) << engine->Log().Lines()[0].text;
         DestroyImmediate(&s->gameObject());
+    }
+}
+
+// Ground tiles, floor pieces and UI images sit edge to edge; wherever the
+// camera, the pieces and their scale put an edge, the background must not
+// show through between them.
+TEST_F(Render, AbuttingPiecesMeetWithoutAGapAtAnyPositionAndScale) {
+    auto isRed = [](const Image& img, int x, int y) {
+        const unsigned char* p = img.Pixel(x, y);
+        return p[0] > 200 && p[1] < 60 && p[2] < 60;
+    };
+    // Counts background pixels on the line through two pieces, between their outer edges.
+    auto gaps = [&](const Image& img, bool across, float from, float to, float at) {
+        int found = 0;
+        const int line = static_cast<int>(std::floor(at));
+        for (int i = static_cast<int>(std::ceil(from)) + 1; i < static_cast<int>(std::floor(to)) - 1; ++i)
+            if (!(across ? isRed(img, i, line) : isRed(img, line, i))) ++found;
+        return found;
+    };
+    struct Case {
+        Vec2 camera;  // world position of the camera
+        float start;  // world position of the first piece's outer edge
+        float a, b;   // the two pieces' lengths (world units)
+        float scale;  // both pieces' transform scale
+        bool across;  // side by side (else one above the other)
+    };
+    const Case cases[] = {
+        {{0, 0}, -1.0137f, 1.2345f, 0.7770f, 1.0f, true},
+        {{0.0123f, 0.0311f}, -2.3333f, 1.111f, 2.0101f, 1.0f, true},
+        {{0.0071f, 0}, -1.7f, 0.913f, 0.913f, 1.37f, true},
+        {{0, 0.0517f}, -0.4561f, 1.0309f, 1.0309f, 0.913f, true},
+        {{0, 0.0233f}, -3.2017f, 1.2345f, 0.7770f, 1.0f, false},
+        {{0.031f, 0}, -2.9871f, 2.011f, 1.333f, 1.173f, false},
+        {{0, 0.0089f}, 0.0137f, 0.6161f, 2.5013f, 0.777f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "start " << c.start << " lengths " << c.a << "/" << c.b << " scale "
+                                        << c.scale << (c.across ? " across" : " stacked"));
+        camera->transform().SetPosition({c.camera.x, c.camera.y, -10});
+        auto piece = [&](float centre, float length) {
+            const Vec3 at = c.across ? Vec3{centre, 0.3f, 0} : Vec3{0.3f, centre, 0};
+            SpriteRenderer* s = Sprite("Sprites/red.svg", at, c.across ? Vec2{length, 1.5f} : Vec2{1.5f, length});
+            s->transform().SetLocalScale({c.scale, c.scale, 1});
+            return s;
+        };
+        const float la = c.a * c.scale, lb = c.b * c.scale;
+        SpriteRenderer* first = piece(c.start + la * 0.5f, c.a);
+        SpriteRenderer* second = piece(c.start + la + lb * 0.5f, c.b);
+        const Image img = module->Capture();
+        const Vec3 from = camera->WorldToScreenPoint(c.across ? Vec3{c.start, 0.3f, 0} : Vec3{0.3f, c.start, 0});
+        const Vec3 to =
+            camera->WorldToScreenPoint(c.across ? Vec3{c.start + la + lb, 0.3f, 0} : Vec3{0.3f, c.start + la + lb, 0});
+        if (c.across) {
+            EXPECT_EQ(gaps(img, true, from.x, to.x, 400.0f - from.y), 0);
+        } else {
+            // Screen rows grow downward: the far edge is the smaller row.
+            EXPECT_EQ(gaps(img, false, 400.0f - to.y, 400.0f - from.y, from.x), 0);
+        }
+        DestroyImmediate(&first->gameObject());
+        DestroyImmediate(&second->gameObject());
+    }
+    camera->transform().SetPosition({0, 0, -10});
+
+    // A repeating mesh at a fractional place, size, tiling and scroll: every cut between repeats is closed.
+    GameObject* o = engine->GetWorld().CreateGameObject("ground");
+    o->transform().SetPosition({0.0173f, -0.0291f, 0});
+    auto* mesh = o->AddComponent<MeshRenderer>();
+    mesh->size = {4.0131f, 7.7717f};
+    mesh->tiling = {3.37f, 5.71f};
+    mesh->material().SetTexture(Material::kMainTex, "Sprites/red.svg");
+    mesh->material().SetMainTextureOffset({0.31f, 0.77f});
+    const Image img = module->Capture();
+    const Vec3 lo = camera->WorldToScreenPoint({0.0173f - 4.0131f * 0.5f, -0.0291f - 7.7717f * 0.5f, 0});
+    const Vec3 hi = camera->WorldToScreenPoint({0.0173f + 4.0131f * 0.5f, -0.0291f + 7.7717f * 0.5f, 0});
+    int holes = 0;
+    for (int y = static_cast<int>(400.0f - hi.y) + 2; y < static_cast<int>(400.0f - lo.y) - 2; ++y)
+        for (int x = static_cast<int>(lo.x) + 2; x < static_cast<int>(hi.x) - 2; ++x)
+            if (!isRed(img, x, y)) ++holes;
+    EXPECT_EQ(holes, 0);
+    DestroyImmediate(o);
+
+    // Rectangles filled edge to edge in screen pixels (the UI's panels and bars).
+    module->AddOverlay([](RenderModule& m) {
+        float x = 3.37f;
+        for (float w : {10.61f, 7.77f, 12.49f, 0.5f, 9.93f, 20.01f}) {
+            m.FillRect(x, 300.45f, w, 5.3f, {1, 0, 0, 1});
+            x += w;
+        }
+        float y = 11.6f;
+        for (float h : {10.61f, 7.77f, 12.49f, 9.93f}) {
+            m.FillRect(150.3f, y, 5.3f, h, {1, 0, 0, 1});
+            y += h;
+        }
+    });
+    const Image ui = module->Capture();
+    EXPECT_EQ(gaps(ui, true, 3.37f, 3.37f + 61.31f, 302.0f), 0);
+    EXPECT_EQ(gaps(ui, false, 11.6f, 11.6f + 40.8f, 152.0f), 0);
+}
+
+TEST_F(Render, SnappingKeepsRotatedQuadsAndSliversAndFollowsTheRenderScale) {
+    struct Case {
+        Vec2 in[4];
+        float scale;
+        bool snapped;
+        Vec2 out[4];
+    };
+    const Case cases[] = {
+        // level, mirrored (corner 0 on the right) and a quarter turn: edges rounded, corners keep their roles
+        {{{1.4f, 2.6f}, {10.5f, 2.6f}, {10.5f, 7.49f}, {1.4f, 7.49f}}, 1, true, {{1, 3}, {11, 3}, {11, 7}, {1, 7}}},
+        {{{10.6f, 2.2f}, {1.2f, 2.2f}, {1.2f, 7.7f}, {10.6f, 7.7f}}, 1, true, {{11, 2}, {1, 2}, {1, 8}, {11, 8}}},
+        {{{1.4f, 2.6f}, {1.4f, 9.6f}, {5.6f, 9.6f}, {5.6f, 2.6f}}, 1, true, {{1, 3}, {1, 10}, {6, 10}, {6, 3}}},
+        // at half scale edges land on even coordinates (whole pixels of the half-size target)
+        {{{1.4f, 2.6f}, {10.5f, 2.6f}, {10.5f, 7.49f}, {1.4f, 7.49f}}, 0.5f, true, {{2, 2}, {10, 2}, {10, 8}, {2, 8}}},
+        // a sliver narrower than a pixel keeps its own edges across; its top and bottom are snapped
+        {{{4.1f, 2.6f}, {4.45f, 2.6f}, {4.45f, 7.4f}, {4.1f, 7.4f}},
+         1,
+         true,
+         {{4.1f, 3}, {4.45f, 3}, {4.45f, 7}, {4.1f, 7}}},
+        // rotated a little: left alone
+        {{{1, 1}, {10, 1.5f}, {9.5f, 8}, {0.5f, 7.5f}}, 1, false, {}},
+    };
+    for (const Case& c : cases) {
+        Vec2 out[4] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
+        EXPECT_EQ(RenderModule::SnapToPixels(c.in, out, c.scale, c.scale), c.snapped);
+        if (!c.snapped) continue;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(out[i].x, c.out[i].x) << "corner " << i << " of " << c.in[0].x << "," << c.in[0].y;
+            EXPECT_FLOAT_EQ(out[i].y, c.out[i].y) << "corner " << i << " of " << c.in[0].x << "," << c.in[0].y;
+        }
     }
 }
