@@ -326,6 +326,9 @@ void BM_FrameWithMissedArrows_Level5(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithMissedArrows_Level5)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// In this (already warm) process, with no window or sound: the boot's own cost.
+// The start-up a player waits for, a fresh process in a window up to the
+// first presented menu frame, is play_bench's "menu_ms".
 void BM_StartUpToMainMenu(benchmark::State& state) {
     for (auto _ : state) {
         Game g(1);
