@@ -13,8 +13,30 @@ Module.cupidFit = function () {
   if (w * 4 > h * 3) w = Math.max(1, Math.round(h * 9 / 16));
   return { width: w, height: h };
 };
-Module['arguments'] = ['--save-dir', '/save', '--size', Module.cupidFit().width + 'x' + Module.cupidFit().height].concat(
-  /[?&]fps(=|&|$)/.test(location.search) ? ['--fps'] : []);
+// A notched phone's safe-area insets in screen pixels (top, right, bottom,
+// left), as CSS reports them with viewport-fit=cover; null when it reports
+// none, so the game keeps its own margins for tall screens.
+Module.cupidSafeArea = function () {
+  var probe = document.createElement('div');
+  probe.style.cssText = 'position:fixed;top:0;left:0;visibility:hidden;pointer-events:none;' +
+    'padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) ' +
+    'env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)';
+  document.body.appendChild(probe);
+  var style = getComputedStyle(probe), ratio = window.devicePixelRatio || 1;
+  var insets = ['paddingTop', 'paddingRight', 'paddingBottom', 'paddingLeft'].map(function (side) {
+    var v = parseFloat(style[side]) * ratio;
+    return isFinite(v) && v > 0 ? Math.min(4096, Math.round(v)) : 0;
+  });
+  probe.remove();
+  return insets.some(function (v) { return v > 0; }) ? insets : null;
+};
+(function () {
+  var fit = Module.cupidFit(), args = ['--save-dir', '/save', '--size', fit.width + 'x' + fit.height];
+  var safe = Module.cupidSafeArea();
+  if (safe) args.push('--safe-area', safe.join(','));
+  if (/[?&]fps(=|&|$)/.test(location.search)) args.push('--fps');
+  Module['arguments'] = args;
+})();
 Module['preRun'] = (Module['preRun'] || []).concat([function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');

@@ -7,6 +7,7 @@
 //   saved level;
 //   on a desktop screen: the page letterboxes a portrait canvas and the mouse
 //   aims;
+//   on a notched phone: the page passes its safe-area insets to the game;
 //   the page's console shows no errors.
 //
 //   node --test tests/web/browser.test.mjs      (CUPID_WEB_BUILD: the build, default build-web/game)
@@ -180,6 +181,28 @@ test('on a desktop screen: a letterboxed portrait page, the mouse aims', async (
       await shot(page, 'desktop-aiming.png');
     });
   });
+  await context.close();
+});
+
+test('on a notched phone: the page hands the safe-area insets to the game', async () => {
+  const context = await browser.newContext({
+    viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true,
+  });
+  // Headless chromium has no notch: the page's CSS reads 30 px at the top and 15 px at the bottom.
+  await context.addInitScript(() => {
+    const real = window.getComputedStyle;
+    window.getComputedStyle = (el, ...rest) => {
+      const style = real.call(window, el, ...rest);
+      if (!String(el.style && el.style.cssText).includes('safe-area')) return style;
+      return { ...style, paddingTop: '30px', paddingRight: '0px', paddingBottom: '15px', paddingLeft: '0px' };
+    };
+  });
+  const page = await openGame(context, server.url, problems);
+  const args = await page.evaluate(() => window.Module.arguments);
+  const i = args.indexOf('--safe-area');
+  assert.ok(i >= 0, args.join(' '));
+  assert.equal(args[i + 1], `${Math.round(30 * 2.625)},0,${Math.round(15 * 2.625)},0`);
+  await until(page, 'the main menu', onScreen('MainUI'));
   await context.close();
 });
 
