@@ -230,8 +230,9 @@ def background(name, sky, clouds, tint, sky_height=20.5):
             {"name": "Sky", "components": [{"type": "MeshRenderer", "texture": sky, "size": [11.5, sky_height],
                                              "opaque": True, "sortingOrder": -100}]},
             {"name": "Clouds", "transform": {"position": [0, 5.2, 0]},
+             # The clouds drift up through the band and wrap: its top and bottom fade so none is cut off.
              "components": [{"type": "MeshRenderer", "texture": clouds, "size": [11.5, 5.1], "tiling": [1, 1],
-                             "sortingOrder": -90, "color": tint},
+                             "fade": [0, 0.2], "sortingOrder": -90, "color": tint},
                             {"type": "SetMatOffset", "time": 0.02}]},
         ],
     }

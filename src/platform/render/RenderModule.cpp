@@ -327,11 +327,16 @@ bool RenderModule::SnapToPixels(const Vec2 in[4], Vec2 out[4], float sx, float s
 }
 
 void RenderModule::DrawQuad(const Texture* texture, const Vec2 corners[4], Color color, Vec2 uvMin, Vec2 uvMax) {
+    const Color colors[4] = {color, color, color, color};
+    DrawQuad(texture, corners, colors, uvMin, uvMax);
+}
+
+void RenderModule::DrawQuad(const Texture* texture, const Vec2 corners[4], const Color k[4], Vec2 uvMin, Vec2 uvMax) {
     Vec2 snapped[4];
     const Vec2* c = SnapToPixels(corners, snapped, mScaleX, mScaleY) ? snapped : corners;
     const Vec2 uv[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
-    DrawVertex v[6] = {{c[0], uv[0], color}, {c[1], uv[1], color}, {c[2], uv[2], color},
-                       {c[0], uv[0], color}, {c[2], uv[2], color}, {c[3], uv[3], color}};
+    DrawVertex v[6] = {{c[0], uv[0], k[0]}, {c[1], uv[1], k[1]}, {c[2], uv[2], k[2]},
+                       {c[0], uv[0], k[0]}, {c[2], uv[2], k[2]}, {c[3], uv[3], k[3]}};
     DrawTriangles(texture, v, 6);
 }
 

@@ -129,6 +129,8 @@ public:
     void DrawTriangles(const Texture* texture, const DrawVertex* vertices, int count);
     /// A textured quad from four corners (top-left, top-right, bottom-right, bottom-left of the texture).
     void DrawQuad(const Texture* texture, const Vec2 corners[4], Color color, Vec2 uvMin = {0, 0}, Vec2 uvMax = {1, 1});
+    /// The same with a colour per corner (blended across the quad), placed on pixels as `DrawQuad` places it.
+    void DrawQuad(const Texture* texture, const Vec2 corners[4], const Color colors[4], Vec2 uvMin, Vec2 uvMax);
     /// Draws opaque pictures (backgrounds) without blending, which the software renderer does much faster.
     void SetOpaque(bool opaque) { mOpaque = opaque; }
     void FillRect(float x, float y, float w, float h, Color color);

@@ -1,5 +1,6 @@
 #include "platform/render/SpriteRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/ComponentRegistry.h"
@@ -74,18 +75,31 @@ void MeshRenderer::Draw(RenderModule& module, const Camera& camera) {
     const float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y;
     // The cut lists keep their capacity from frame to frame.
     static thread_local std::vector<float> us, vs;
-    auto cuts = [](std::vector<float>& v, float start, float span) {
+    // Cuts where the texture wraps, and where soft edges end (`edge` repeats in from each end).
+    auto cuts = [](std::vector<float>& v, float start, float span, float edge) {
         v.clear();
         v.push_back(0.0f);
         float first = std::ceil(start) - start;
         for (float f = first; f < span - 1e-5f; f += 1.0f)
             if (f > 1e-5f) v.push_back(f);
         v.push_back(span);
+        if (edge > 1e-5f) {
+            for (float f : {edge, span - edge}) {
+                auto at = std::lower_bound(v.begin(), v.end(), f);
+                if (std::fabs(*at - f) > 1e-5f && (at == v.begin() || std::fabs(*(at - 1) - f) > 1e-5f))
+                    v.insert(at, f);
+            }
+        }
     };
     const float u0 = off.x, v0 = off.y;
-    module.SetOpaque(opaque && color.a >= 1.0f);
-    cuts(us, u0, tx);
-    cuts(vs, v0, ty);
+    const float fx = std::clamp(fade.x, 0.0f, 0.5f) * tx, fy = std::clamp(fade.y, 0.0f, 0.5f) * ty;
+    // How far in a point of the quad is, 0 on a soft edge to 1 past its fade.
+    auto ramp = [](float t, float span, float edge) {
+        return edge > 1e-5f ? std::clamp(std::min(t, span - t) / edge, 0.0f, 1.0f) : 1.0f;
+    };
+    module.SetOpaque(opaque && color.a >= 1.0f && fx <= 0.0f && fy <= 0.0f);
+    cuts(us, u0, tx, fx);
+    cuts(vs, v0, ty, fy);
     for (std::size_t i = 0; i + 1 < us.size(); ++i) {
         for (std::size_t j = 0; j + 1 < vs.size(); ++j) {
             const float ua = us[i], ub = us[i + 1], va = vs[j], vb = vs[j + 1];
@@ -99,7 +113,18 @@ void MeshRenderer::Draw(RenderModule& module, const Camera& camera) {
             };
             const Vec2 q[4] = {ToScreenTopLeft(camera, world(ua, vb)), ToScreenTopLeft(camera, world(ub, vb)),
                                ToScreenTopLeft(camera, world(ub, va)), ToScreenTopLeft(camera, world(ua, va))};
-            module.DrawQuad(tex.get(), q, color, {tua, 1.0f - tvb}, {tub, 1.0f - tva});
+            if (fx <= 0.0f && fy <= 0.0f) {
+                module.DrawQuad(tex.get(), q, color, {tua, 1.0f - tvb}, {tub, 1.0f - tva});
+                continue;
+            }
+            auto faded = [&](float u, float v) {
+                Color c = color;
+                c.a *= ramp(u, tx, fx) * ramp(v, ty, fy);
+                return c;
+            };
+            const Color k[4] = {faded(ua, vb), faded(ub, vb), faded(ub, va), faded(ua, va)};
+            if (k[0].a <= 0.0f && k[1].a <= 0.0f && k[2].a <= 0.0f && k[3].a <= 0.0f) continue;
+            module.DrawQuad(tex.get(), q, k, {tua, 1.0f - tvb}, {tub, 1.0f - tva});
         }
     }
     module.SetOpaque(false);
@@ -143,6 +168,7 @@ void RegisterRenderComponents() {
         .Field("tiling", &MeshRenderer::tiling)
         .Field("color", &MeshRenderer::color)
         .Field("opaque", &MeshRenderer::opaque)
+        .Field("fade", &MeshRenderer::fade)
         .Field("sortingOrder", &MeshRenderer::sortingOrder);
 }
 

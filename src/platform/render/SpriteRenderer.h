@@ -41,6 +41,10 @@ public:
     Vec2 tiling{1.0f, 1.0f};
     Color color{1, 1, 1, 1};
     bool opaque = false;  ///< drawn without blending (backgrounds)
+    /// Soft edges: the fraction of the quad's width (x) and height (y) over
+    /// which it fades in from each edge, so a layer whose picture scrolls
+    /// through its edges (drifting clouds) shows no hard cut there. 0: hard edges.
+    Vec2 fade{0.0f, 0.0f};
 
     /// The renderer's own material: "_MainTex" names the texture asset, and its offset scrolls it.
     Material& material() { return mMaterial; }

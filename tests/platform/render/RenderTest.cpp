@@ -320,3 +320,32 @@ TEST_F(Render, SnappingKeepsRotatedQuadsAndSliversAndFollowsTheRenderScale) {
         }
     }
 }
+
+TEST_F(Render, AMeshWithSoftEdgesFadesInFromThemWithoutASeam) {
+    GameObject* o = engine->GetWorld().CreateGameObject("clouds");
+    auto* mesh = o->AddComponent<MeshRenderer>();
+    mesh->size = {5, 10};  // the whole 200 x 400 screen
+    mesh->tiling = {1, 2.5f};
+    mesh->material().SetTexture(Material::kMainTex, "Sprites/red.svg");
+    mesh->material().SetMainTextureOffset({0, 0.37f});  // scrolled: a wrap falls inside a fade
+    mesh->fade = {0, 0.25f};                            // 100 pixels at the top and at the bottom
+    const Image img = module->Capture();
+    // White where the picture meets the edges, red from a quarter in, half way at an eighth.
+    ExpectColor(img, 100, 0, 255, 252, 252);
+    ExpectColor(img, 100, 399, 255, 252, 252);
+    ExpectColor(img, 100, 50, 255, 128, 128);
+    ExpectColor(img, 100, 349, 255, 128, 128);
+    ExpectColor(img, 100, 200, 255, 0, 0);
+    // Down the fade the white falls away steadily: no line where the strips meet the middle or the wrap.
+    for (int y = 1; y < 200; ++y) {
+        const int above = img.Pixel(100, y - 1)[1], here = img.Pixel(100, y)[1];
+        EXPECT_LE(here, above) << "row " << y;
+        EXPECT_LE(above - here, 6) << "row " << y;
+    }
+    for (int x = 0; x < 200; x += 7) ExpectColor(img, x, 150, 255, 0, 0);  // the fade is only top and bottom
+
+    // Without soft edges the edge is hard.
+    mesh->fade = {0, 0};
+    const Image hard = module->Capture();
+    ExpectColor(hard, 100, 0, 255, 0, 0);
+}
