@@ -3,8 +3,8 @@
 //   on a 20:9 phone: the canvas fills the screen at the pixel ratio, the start
 //   windows appear, sound waits for the first tap, a touch drag shows the
 //   dots (and the mouse cannot take over the gesture), level 1 passes by its
-//   recorded solution, a hidden tab pauses the game, and a reload keeps the
-//   saved level;
+//   recorded solution, a hidden tab pauses the game, and a reload and a
+//   closed tab keep the saved level;
 //   on a desktop screen: the page letterboxes a portrait canvas and the mouse
 //   aims;
 //   on a notched phone: the page passes its safe-area insets to the game;
@@ -147,6 +147,13 @@ test('on a phone: touch plays level 1, a hidden tab pauses, a reload keeps the l
     assert.equal(next.level.number, 2);
     await page.waitForTimeout(1500);
     await shot(page, 'phone-level2.png');
+  });
+
+  await t.test('closing the tab keeps the saved level too', async () => {
+    await page.close();
+    const again = await openGame(context, server.url, problems);
+    const s = await until(again, 'the main menu in a new tab', onScreen('MainUI'));
+    assert.equal(s.saved.Level, 2);
   });
   await context.close();
 });
