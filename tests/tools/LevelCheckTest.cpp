@@ -200,3 +200,36 @@ TEST(LevelCheck, TheChartIsDrawnAgainFromAWrittenReport) {
     EXPECT_FALSE(levelcheck::ReadReport("{\"levels\": 3}", read, error));
     EXPECT_FALSE(levelcheck::ReadReport("not json", read, error));
 }
+
+// A walking animal turning at a mirror is the level's doing: it shows as
+// "Turn" and never counts as the player using the mirror.
+TEST(LevelCheck, AnAnimalTurningAtAMirrorIsNoUseOfIt) {
+    LevelAssets assets;
+    assets.Put(1, "mirror_between.json", [](json& d) { d["needs"] = {"Reflector"}; });
+    testutil::TempDir save;
+    std::ifstream in(fs::path(CUPID_TEST_FIXTURES) / "levels" / "mirror_between.json");
+    const json doc = json::parse(in);
+    levelcheck::RunSpec solved;
+    solved.level = 1;
+    for (const auto& s : doc["solution"])
+        solved.shots.push_back({s["drag"][0], s["drag"][1], s["drag"][2], s["drag"][3], s["frames"], s["wait"]});
+    const levelcheck::RunResult r = levelcheck::Run(solved, save.path(), assets.path());
+    ASSERT_TRUE(r.booted) << r.error;
+    ASSERT_TRUE(r.passed);
+    EXPECT_TRUE(Mentions(r.touched, "Turn:Mirror"));
+    EXPECT_FALSE(Mentions(r.touched, "Reflector:"));
+
+    levelcheck::CheckOptions o;
+    o.levels = {1};
+    o.angles = 4;
+    o.powers = 1;
+    o.pairs = o.triples = o.targeted = 0;
+    o.jobs = 1;
+    o.otherSizes = false;
+    o.progress = false;
+    o.assetsDir = assets.path();
+    const levelcheck::CheckReport report = levelcheck::RunCheck(o);
+    ASSERT_EQ(report.levels.size(), 1u);
+    EXPECT_FALSE(report.levels[0].ok());
+    EXPECT_GE(report.levels[0].passesWithoutNeeds, 1);
+}
