@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
         frames += m.frames();
         if (!o.quiet)
             std::cout << "cupid_monkey: level " << level << ": " << o.events << " events, " << m.frames()
-                      << " frames; windows " << m.Coverage() << "\n";
+                      << " frames; windows " << m.Coverage() << std::endl;  // progress shows as it goes
     }
     ::alarm(0);
     std::cout << "cupid_monkey: seed " << o.seed << ": " << levels << " levels, " << events << " events, " << frames
