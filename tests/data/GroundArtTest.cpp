@@ -10,6 +10,10 @@
 #include <string>
 
 #include "TestEngine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Resources.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderModule.h"
 
 using namespace engine;
@@ -86,4 +90,35 @@ TEST_F(GroundArt, TheFloorsEarthRunsIntoTheEarthBelow) {
         Mean(Draw(soil, 256, 256), 0, top);
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(bottom[k], top[k], 6.0) << "channel " << k;
     }
+}
+
+// Ledges and roofs are floors laid on brick walls: the floor's grass must show on top.
+TEST_F(GroundArt, AFloorLaidOnAWallShowsItsGrass) {
+    Restart([](EngineConfig& c) {
+        c.screenWidth = 400;
+        c.screenHeight = 400;
+    });
+    GameObject* camObj = engine->GetWorld().CreateGameObject("Main Camera");
+    camObj->SetTag("MainCamera");
+    camObj->transform().SetPosition({0, 0, -10});
+    auto* camera = camObj->AddComponent<Camera>();
+    camera->orthographicSize = 2.0f;  // 100 pixels a unit
+    camera->backgroundColor = {0, 0, 1, 1};
+    // A wall whose top reaches the top of the floor's picture, as a tower under its top.
+    GameObject* wall = Instantiate("Prefab/wall");
+    ASSERT_NE(wall, nullptr);
+    wall->transform().SetPosition({0, -1.0f, 0});
+    wall->transform().SetLocalScale({1, 2.0f, 1});  // top at y = 0
+    GameObject* floor = Instantiate("Prefab/floor");
+    ASSERT_NE(floor, nullptr);
+    floor->transform().SetPosition({0, -0.2475f, 0});  // its picture's top at y = 0 as well
+    floor->transform().SetLocalScale({0.5f, 0.5f, 1});
+    const Image img = RenderModule::Of(*engine).Capture();
+    // Just under the top edge, over the wall: the floor's green grass, not the bricks.
+    int green = 0;
+    for (int x = 160; x < 240; ++x) {
+        const unsigned char* p = img.Pixel(x, 210);
+        if (p[1] > p[0] + 30 && p[1] > p[2] + 30) ++green;
+    }
+    EXPECT_GT(green, 60);
 }

@@ -154,12 +154,13 @@ PROPS = {
             sprite("Sprites/props/rope_segment.svg", (0.12, 0.34), order=20),
         ],
     },
-    # Level pieces. Sizes are world units; levels scale or override them.
+    # Level pieces. Sizes are world units; levels scale or override them. Floors draw over
+    # brick walls (sorting order 6 over 5): a ledge or roof laid on a wall shows its grass.
     "floor": {
         "name": "floor", "layer": "Floor",
         "components": [{"type": "BoxCollider2D", "size": [4, 1], "friction": 0.6},
                        {"type": "MeshRenderer", "texture": "Sprites/props/floor.svg", "size": [4, 1.1],
-                        "pivot": [0.5, 0.55], "sortingOrder": 5},
+                        "pivot": [0.5, 0.55], "sortingOrder": 6},
                        {"type": "WorldGround", "secondWorld": "Sprites/props/floor2.svg"}],
     },
     # The second world's ground: the same floor on lilac stone under pink moss.
@@ -167,7 +168,7 @@ PROPS = {
         "name": "floor2", "layer": "Floor",
         "components": [{"type": "BoxCollider2D", "size": [4, 1], "friction": 0.6},
                        {"type": "MeshRenderer", "texture": "Sprites/props/floor2.svg", "size": [4, 1.1],
-                        "pivot": [0.5, 0.55], "sortingOrder": 5}],
+                        "pivot": [0.5, 0.55], "sortingOrder": 6}],
     },
     "box": {
         "name": "box", "layer": "Box",
