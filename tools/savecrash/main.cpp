@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <filesystem>
@@ -178,6 +179,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(o.seed);
     Saved saved;
     int killed = 0, pairs = 0, refused = 0, restarts = 0;
+    int autoplayMs = o.maxDelayMs;  // how long a whole autoplay run last took
     for (int round = 0; round < o.kills; ++round) {
         const int mode = std::uniform_int_distribution<int>(0, 9)(random);
         const std::vector<std::string> common = {"--headless", "--size", "270x480", "--save-dir", save.string()};
@@ -195,8 +197,11 @@ int main(int argc, char** argv) {
         }
         for (pid_t p : pids)
             if (p < 0) return Usage("cannot start " + o.game);
-        const int delay = std::uniform_int_distribution<int>(both ? 400 : 0, o.maxDelayMs)(random);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);
+        // Autoplay may pass every level faster than the longest delay: kill it within its own length.
+        const int longest = flipping ? o.maxDelayMs : std::min(o.maxDelayMs, autoplayMs);
+        const int delay = std::uniform_int_distribution<int>(both ? std::min(400, longest) : 0, longest)(random);
+        const auto started = std::chrono::steady_clock::now();
+        const auto until = started + std::chrono::milliseconds(delay);
         bool running = true;
         while (running && std::chrono::steady_clock::now() < until) {
             int st = 0;
@@ -228,6 +233,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (!flipping && pids[0] < 0) {
+            const auto took = std::chrono::steady_clock::now() - started;
+            autoplayMs =
+                std::max(20, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
             // Autoplay ended on its own (every level with a solution is passed): start over on a fresh folder.
             ++restarts;
             fs::remove_all(save);
