@@ -40,6 +40,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GpuPasses.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/GRoot.h"
@@ -381,12 +382,25 @@ void Effects() {
         std::string error;
         if (!Camera::main() || !AddScreenEffect(Camera::main()->gameObject(), name, error)) continue;
         f.Frame();
-        const double ms = BestMs([&] { fresh.Draw(); }, 3, 3);
-        const long long a0 = gAllocations.load();
-        fresh.Draw();
-        const long long allocs = gAllocations.load() - a0;
-        std::printf("effect %-8s %8.2f ms a frame (%.2f ms over the plain frame), %lld allocations\n", name.c_str(), ms,
-                    ms - plain, allocs);
+        // The CPU passes (headless screenshots use them), then the render targets where the renderer has them.
+        for (bool gpu : {false, true}) {
+            fresh.module->SetGpuEffects(gpu);
+            if (gpu && !fresh.module->gpuPasses()) {
+                std::printf("effect %-8s on the GPU: not on this renderer\n", name.c_str());
+                continue;
+            }
+            fresh.Draw();
+            if (gpu && !fresh.module->gpuPasses()->pooledCount()) {
+                std::printf("effect %-8s on the GPU: no GPU form yet, runs on the CPU\n", name.c_str());
+                continue;
+            }
+            const double ms = BestMs([&] { fresh.Draw(); }, 3, 3);
+            const long long a0 = gAllocations.load();
+            fresh.Draw();
+            const long long allocs = gAllocations.load() - a0;
+            std::printf("effect %-8s %s %8.2f ms a frame (+%.2f ms, %.2fx the plain frame), %lld allocations\n",
+                        name.c_str(), gpu ? "GPU" : "CPU", ms, ms - plain, ms / plain, allocs);
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/render/GpuPasses.h"
+
 using namespace engine;
 
 Material* GaussianBlur::material() {
@@ -33,4 +35,33 @@ void GaussianBlur::OnRenderImage(const Image& source, Image& destination) {
     }
     Graphics::Blit(*a, destination);
     RenderTexture::ReleaseTemporary(a);
+}
+
+bool GaussianBlur::HasGpuForm() const {
+    return !gaussianBlurShader || gaussianBlurShader->name == "Effects/GaussianBlur";
+}
+
+void GaussianBlur::OnRenderImageGpu(GpuPasses& gpu, GpuImage source, GpuImage destination) {
+    // The same steps as on the CPU, each pass drawn between render targets.
+    Material* mat = material();
+    const int ds = std::clamp(downSample, 1, 16);
+    const int w = std::max(1, source.width / ds);
+    const int h = std::max(1, source.height / ds);
+    GpuImage a = mat ? gpu.Get(w, h) : GpuImage{};
+    GpuImage b = a ? gpu.Get(w, h) : GpuImage{};
+    if (!a || !b) {
+        gpu.Release(a);
+        gpu.Copy(source, destination);
+        return;
+    }
+    gpu.Copy(source, a);
+    for (int i = 0; i < std::clamp(iterations, 0, GaussianBlur::kMaxIterations); ++i) {
+        const float size = 1.0f + static_cast<float>(i) * std::clamp(blurSpread, 0.0f, GaussianBlur::kMaxSpread);
+        mat->SetFloat("_BlurSize", size);
+        gpu.Blur(a, b, size, true);
+        gpu.Blur(b, a, size, false);
+    }
+    gpu.Copy(a, destination);
+    gpu.Release(a);
+    gpu.Release(b);
 }

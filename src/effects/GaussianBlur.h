@@ -28,4 +28,7 @@ public:
     /// The blur material (checked and made from the shader as needed), or null.
     engine::Material* material();
     void OnRenderImage(const engine::Image& source, engine::Image& destination) override;
+    /// The built-in blur shader (or none, a plain copy) runs on render targets too.
+    bool HasGpuForm() const override;
+    void OnRenderImageGpu(engine::GpuPasses& gpu, engine::GpuImage source, engine::GpuImage destination) override;
 };

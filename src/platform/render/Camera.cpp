@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/render/GpuPasses.h"
 #include "platform/render/RenderModule.h"
 
 namespace engine {
@@ -81,6 +82,10 @@ void Camera::OnEnable() {
 void Camera::OnDisable() {
     if (Engine* e = Engine::Current())
         if (auto* m = e->GetModule<RenderModule>()) m->RemoveCamera(*this);
+}
+
+void ImageEffect::OnRenderImageGpu(GpuPasses& gpu, GpuImage source, GpuImage destination) {
+    gpu.Copy(source, destination);
 }
 
 }  // namespace engine

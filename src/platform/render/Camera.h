@@ -9,7 +9,9 @@
 
 namespace engine {
 
+class GpuPasses;
 class ImageEffect;
+struct GpuImage;
 struct Image;
 
 enum class CameraClearFlags { SolidColor = 0, Depth = 1, Nothing = 2 };
@@ -60,6 +62,12 @@ public:
     virtual void OnRenderImage(const Image& source, Image& destination) = 0;
     /// Called before the camera draws (an effect may draw a second camera here).
     virtual void OnPreRender() {}
+    /// Whether this effect, as set now, has a form on render targets. The
+    /// camera runs its effects on the GPU only when every one of them has.
+    virtual bool HasGpuForm() const { return false; }
+    /// The GPU form of OnRenderImage: `source` and `destination` are targets
+    /// of the screen's size; it fills `destination`.
+    virtual void OnRenderImageGpu(GpuPasses& gpu, GpuImage source, GpuImage destination);
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "platform/core/Resources.h"
 #include "platform/core/SafeFile.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GpuPasses.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/detail/PngWriter.h"
 #include "platform/render/detail/TextureCache.h"
@@ -133,6 +134,7 @@ void RenderModule::EnsureSurfaceSize() {
 // ---- frames ------------------------------------------------------------------------
 
 void RenderModule::OnEndOfFrame() {
+    if (mGpu) mGpu->EndFrame();
     if (!mWindowed || !mRenderer) return;
     DrawFrame();
     Flush();
@@ -467,6 +469,18 @@ void RenderModule::DropRenderTargets() {
     if (mEffectTexture) SDL_DestroyTexture(static_cast<SDL_Texture*>(mEffectTexture));
     mEffectTexture = nullptr;
     mEffectW = mEffectH = 0;
+    mGpu.reset();
+    mGpuProbed = false;
+}
+
+GpuPasses* RenderModule::gpuPasses() {
+    if (!mGpuEffectsOn || !mWindowed || !mRenderer) return nullptr;
+    if (!mGpuProbed) {
+        mGpuProbed = true;
+        mGpu = std::make_unique<GpuPasses>(mRenderer);
+        if (!mGpu->available()) mGpu.reset();
+    }
+    return mGpu.get();
 }
 
 // ---- cameras and renderers ---------------------------------------------------------------
@@ -498,6 +512,9 @@ void RenderModule::DrawCamera(Camera& camera) {
     std::vector<ImageEffect*>& effects = mEffectScratch;
     effects.clear();
     camera.CollectEffects(effects);
+    // On the GPU only when every effect of the camera has a GPU form; a chain is never split.
+    mEffectsOnGpu = !effects.empty() && gpuPasses() &&
+                    std::all_of(effects.begin(), effects.end(), [](ImageEffect* e) { return e->HasGpuForm(); });
     for (ImageEffect* e : effects) e->OnPreRender();
 
     auto drawScene = [&] {
@@ -515,6 +532,11 @@ void RenderModule::DrawCamera(Camera& camera) {
     };
     if (effects.empty()) {
         drawScene();
+        return;
+    }
+    if (mEffectsOnGpu) {
+        DrawEffectsOnGpu(drawScene);
+        mEffectsOnGpu = false;
         return;
     }
     // With image effects the camera draws into an image, the effects run over
@@ -544,6 +566,36 @@ void RenderModule::DrawCamera(Camera& camera) {
         SDL_UpdateTexture(t, nullptr, src.rgba.data(), src.width * 4);
         SDL_RenderCopy(R(mRenderer), t, nullptr, nullptr);
     }
+}
+
+void RenderModule::DrawEffectsOnGpu(const std::function<void()>& drawScene) {
+    GpuPasses& gpu = *mGpu;
+    Flush();
+    SDL_Texture* previous = SDL_GetRenderTarget(R(mRenderer));
+    GpuImage src = gpu.Get(width(), height());
+    GpuImage dst = gpu.Get(width(), height());
+    if (src && dst) {
+        // The camera draws into a target that starts transparent, as on the CPU path.
+        gpu.Target(src, true);
+        drawScene();
+        Flush();
+        for (ImageEffect* e : mEffectScratch) {
+            e->OnRenderImageGpu(gpu, src, dst);
+            Flush();
+            std::swap(src, dst);
+        }
+        SDL_SetRenderTarget(R(mRenderer), previous);
+        SDL_SetTextureBlendMode(static_cast<SDL_Texture*>(src.texture), SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(static_cast<SDL_Texture*>(src.texture), 255, 255, 255);
+        SDL_SetTextureAlphaMod(static_cast<SDL_Texture*>(src.texture), 255);
+        SDL_RenderCopy(R(mRenderer), static_cast<SDL_Texture*>(src.texture), nullptr, nullptr);
+    } else {
+        // No targets to be had (out of video memory): the frame without its effects.
+        SDL_SetRenderTarget(R(mRenderer), previous);
+        drawScene();
+    }
+    gpu.Release(src);
+    gpu.Release(dst);
 }
 
 }  // namespace engine

@@ -22,6 +22,7 @@
 namespace engine {
 
 class Camera;
+class GpuPasses;
 class ImageEffect;
 class Renderer;
 namespace detail {
@@ -172,6 +173,15 @@ public:
     /// Draws what `camera` sees (its clear, then the renderers in its culling mask by sorting order).
     void DrawCamera(Camera& camera);
 
+    /// Screen effects on render targets, when the renderer runs them (an
+    /// accelerated one) and they are switched on; null otherwise, and then
+    /// effects run as CPU passes (always so headless).
+    GpuPasses* gpuPasses();
+    /// Switches the GPU form of screen effects on (the default) or off (benchmarks, comparisons).
+    void SetGpuEffects(bool on) { mGpuEffectsOn = on; }
+    /// True while the camera being drawn runs its effects on the GPU (effects ask in OnPreRender).
+    bool effectsOnGpu() const { return mEffectsOnGpu; }
+
     void* nativeRenderer() const { return mRenderer; }
     /// Sends the gathered batch when it draws `nativeTexture` (an SDL_Texture* about to be destroyed).
     static void FlushIfBatching(void* nativeTexture);
@@ -199,6 +209,11 @@ private:
     Image mEffectSrc, mEffectDst;
     void* mEffectTexture = nullptr;  // SDL_Texture* the effects' result goes to the screen through
     int mEffectW = 0, mEffectH = 0;
+    std::unique_ptr<GpuPasses> mGpu;
+    bool mGpuProbed = false;
+    bool mGpuEffectsOn = true;
+    bool mEffectsOnGpu = false;
+    void DrawEffectsOnGpu(const std::function<void()>& drawScene);
     struct RenderTarget {
         void* texture = nullptr;  // SDL_Texture*
         int w = 0, h = 0;

@@ -1,0 +1,162 @@
+#include "platform/render/GpuPasses.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/core/Debug.h"
+
+namespace engine {
+
+namespace {
+
+SDL_Renderer* R(void* p) { return static_cast<SDL_Renderer*>(p); }
+SDL_Texture* T(GpuImage i) { return static_cast<SDL_Texture*>(i.texture); }
+
+// The CPU blur's weights (0.4026, 0.2442, 0.0545) as vertex colours; they sum to 255.
+constexpr Uint8 kGaussBytes[3] = {103, 62, 14};
+
+SDL_BlendMode Compose(SDL_BlendFactor src, SDL_BlendFactor dst, SDL_BlendOperation op) {
+    return SDL_ComposeCustomBlendMode(src, dst, op, src, dst, op);
+}
+
+}  // namespace
+
+GpuPasses::GpuPasses(void* renderer) : mRenderer(renderer) {
+    if (!renderer) return;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(R(renderer), &info) != 0) return;
+    if (!(info.flags & SDL_RENDERER_ACCELERATED) || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) return;
+    mAdd = static_cast<int>(Compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD));
+    // A renderer tells whether it blends a mode when a texture is given it.
+    SDL_Texture* probe = SDL_CreateTexture(R(renderer), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 1, 1);
+    if (!probe) return;
+    mAvailable = SDL_SetTextureBlendMode(probe, static_cast<SDL_BlendMode>(mAdd)) == 0;
+    SDL_DestroyTexture(probe);
+}
+
+GpuPasses::~GpuPasses() {
+    for (Slot& s : mPool)
+        if (s.texture) SDL_DestroyTexture(static_cast<SDL_Texture*>(s.texture));
+}
+
+GpuImage GpuPasses::Get(int w, int h) {
+    if (!mAvailable || w < 1 || h < 1) return {};
+    for (Slot& s : mPool) {
+        if (!s.inUse && s.w == w && s.h == h) {
+            s.inUse = true;
+            s.lastUsed = mFrame;
+            return {s.texture, w, h};
+        }
+    }
+    SDL_Texture* t = SDL_CreateTexture(R(mRenderer), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t) return {};
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    mPool.push_back({t, w, h, true, mFrame});
+    return {t, w, h};
+}
+
+void GpuPasses::Release(GpuImage image) {
+    for (Slot& s : mPool) {
+        if (s.texture == image.texture) {
+            s.inUse = false;
+            s.lastUsed = mFrame;
+            return;
+        }
+    }
+}
+
+int GpuPasses::inUseCount() const {
+    int n = 0;
+    for (const Slot& s : mPool) n += s.inUse ? 1 : 0;
+    return n;
+}
+
+void GpuPasses::EndFrame() {
+    ++mFrame;
+    // Targets nobody asked for in a while (an effect switched off, a resize) go.
+    constexpr long long kKeepFrames = 300;
+    std::erase_if(mPool, [&](const Slot& s) {
+        if (s.inUse || mFrame - s.lastUsed <= kKeepFrames) return false;
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(s.texture));
+        return true;
+    });
+}
+
+void GpuPasses::Target(GpuImage target, bool clear) {
+    SDL_SetRenderTarget(R(mRenderer), T(target));
+    if (!clear) return;
+    SDL_SetRenderDrawColor(R(mRenderer), 0, 0, 0, 0);
+    SDL_RenderClear(R(mRenderer));
+}
+
+void GpuPasses::Copy(GpuImage source, GpuImage destination) {
+    if (!source || !destination || source.texture == destination.texture) return;
+    Target(destination, false);
+    SDL_SetTextureBlendMode(T(source), SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(T(source), 255, 255, 255);
+    SDL_SetTextureAlphaMod(T(source), 255);
+    SDL_RenderCopy(R(mRenderer), T(source), nullptr, nullptr);
+}
+
+void GpuPasses::Blur(GpuImage source, GpuImage destination, float size, bool horizontal) {
+    if (!source || !destination || source.texture == destination.texture) return;
+    Target(destination, true);
+    SDL_SetTextureBlendMode(T(source), static_cast<SDL_BlendMode>(mAdd));
+    SDL_SetTextureColorMod(T(source), 255, 255, 255);
+    SDL_SetTextureAlphaMod(T(source), 255);
+    // Per tap a quad over the destination, its texture coordinates shifted by
+    // the tap's offset. SDL takes coordinates within the texture only, so
+    // where a shifted tap would read past the edge a strip reads the edge
+    // texel's centre instead: the clamp of the CPU pass. The strips meet the
+    // quad on a shared edge, so every pixel is drawn once per tap.
+    const float len = static_cast<float>(horizontal ? destination.width : destination.height);
+    const float across = static_cast<float>(horizontal ? destination.height : destination.width);
+    const float texels = static_cast<float>(horizontal ? source.width : source.height);
+    SDL_Vertex v[5 * 3 * 4];
+    int idx[5 * 3 * 6];
+    int nv = 0, ni = 0;
+    // A span [a0, a1) of the blurred axis reading [t0, t1] of the texture (0..1 along it).
+    auto span = [&](float a0, float a1, float t0, float t1, SDL_Color c) {
+        a0 = std::clamp(a0, 0.0f, len);
+        a1 = std::clamp(a1, 0.0f, len);
+        if (a1 <= a0) return;
+        const float p[4][2] = {{a0, 0}, {a1, 0}, {a1, across}, {a0, across}};
+        const float t[4] = {t0, t1, t1, t0};
+        const float q[4] = {0, 0, 1, 1};
+        for (int k = 0; k < 4; ++k) {
+            SDL_Vertex& x = v[nv + k];
+            x.color = c;
+            x.position = horizontal ? SDL_FPoint{p[k][0], p[k][1]} : SDL_FPoint{p[k][1], p[k][0]};
+            x.tex_coord = horizontal ? SDL_FPoint{t[k], q[k]} : SDL_FPoint{q[k], t[k]};
+        }
+        const int order[6] = {0, 1, 2, 0, 2, 3};
+        for (int k = 0; k < 6; ++k) idx[ni + k] = nv + order[k];
+        nv += 4;
+        ni += 6;
+    };
+    for (int i = -2; i <= 2; ++i) {
+        const Uint8 b = kGaussBytes[std::abs(i)];
+        const SDL_Color c{b, b, b, b};
+        // Destination pixel d reads texel position d + o (in the source's texels); a huge
+        // offset (the settings allow 64 texels a tap) only widens a strip.
+        const float o = std::clamp(static_cast<float>(i) * size, -4.0f * len, 4.0f * len);
+        const float scale = texels / len;  // source texels per destination pixel (1 in the blur's passes)
+        const float shift = o / scale;     // the offset in destination pixels
+        // Where the shifted read stays within [0, texels]: d in [-shift, len - shift].
+        const float lo = -shift, hi = len - shift;
+        span(std::max(0.0f, lo), std::min(len, hi), std::max(0.0f, lo) / len + shift / len,
+             std::min(len, hi) / len + shift / len, c);
+        const float firstCentre = 0.5f / texels, lastCentre = (texels - 0.5f) / texels;
+        span(0.0f, lo, firstCentre, firstCentre, c);
+        span(hi, len, lastCentre, lastCentre, c);
+    }
+    if (nv > 0 && SDL_RenderGeometry(R(mRenderer), T(source), v, nv, idx, ni) != 0 && !mWarned) {
+        mWarned = true;
+        Debug::Log(std::string("render: a blur pass on the GPU failed: ") + SDL_GetError());
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+// Screen effects on render targets against the CPU passes: the same scene
+// drawn through an accelerated renderer (OpenGL and OpenGL ES 2, the
+// browser's, on SDL's offscreen video driver with Mesa) comes out within a
+// few levels of 255 of the CPU image, and a renderer without the GPU form
+// (software) falls back to the CPU passes.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "TestEngine.h"
+#include "effects/EffectComponents.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Template.h"
+#include "platform/core/World.h"
+#include "platform/render/GpuPasses.h"
+#include "platform/render/PostPasses.h"
+#include "platform/render/SpriteRenderer.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+struct Diff {
+    int max = 0;
+    double mean = 0;
+    double bias = 0;  // mean of a - b: a drift one way, where rounding builds up
+};
+
+Diff Compare(const Image& a, const Image& b) {
+    Diff d;
+    if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return {255, 255};
+    double sum = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+        const int v = std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i]));
+        d.max = std::max(d.max, v);
+        sum += v;
+        d.bias += static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i]);
+    }
+    d.mean = sum / static_cast<double>(a.rgba.size());
+    d.bias /= static_cast<double>(a.rgba.size());
+    return d;
+}
+
+class GpuEffects : public testutil::EngineTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        // The offscreen driver's GL libraries keep allocations the leak checker cannot attribute.
+        GTEST_SKIP() << "the offscreen video driver is not leak-clean under the sanitizers";
+#endif
+        engine.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, GetParam());
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
+        window = SDL_CreateWindow("effects", 0, 0, kW, kH, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+        if (!window) GTEST_SKIP() << "no window: " << SDL_GetError();
+        const bool software = std::string(GetParam()) == "software";
+        renderer = SDL_CreateRenderer(
+            window, -1, software ? SDL_RENDERER_SOFTWARE : (SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
+        if (!renderer) GTEST_SKIP() << "no " << GetParam() << " renderer: " << SDL_GetError();
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer, &info);
+        if (std::string(info.name) != GetParam()) GTEST_SKIP() << "asked for " << GetParam() << ", got " << info.name;
+        RegisterEffectComponents();
+        BootOptions boot = testutil::TestBoot();
+        boot.windowRenderer = renderer;
+        Restart(
+            [](EngineConfig& c) {
+                c.screenWidth = kW;
+                c.screenHeight = kH;
+                c.assetsDir = testutil::FixtureAssets();
+            },
+            boot);
+        module = &RenderModule::Of(*engine);
+        // Every raster made before the frame that shows it, as headless.
+        module->SetBackgroundRasterisation(false);
+        Scene();
+    }
+    void TearDown() override {
+        engine.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+
+    GameObject* Spawn(const json& doc) {
+        std::string error;
+        auto tmpl = Template::Parse("test/gpu-effects", doc, error);
+        EXPECT_TRUE(tmpl) << error;
+        return tmpl ? engine->GetResources().Instantiate(*tmpl) : nullptr;
+    }
+    GameObject* MainCamera(json effects) {
+        json comps = json::array({{{"type", "Camera"}, {"orthographicSize", 5}, {"backgroundColor", "#dde4f0"}}});
+        for (const json& e : effects) comps.push_back(e);
+        return Spawn({{"name", "Main Camera"},
+                      {"tag", "MainCamera"},
+                      {"transform", {{"position", {0, 0, -10}}}},
+                      {"components", comps}});
+    }
+    void Sprite(const char* path, Vec3 pos, Vec2 size, Color color = {1, 1, 1, 1}) {
+        GameObject* o = engine->GetWorld().CreateGameObject(path);
+        o->transform().SetPosition(pos);
+        auto* s = o->AddComponent<SpriteRenderer>();
+        s->sprite = path;
+        s->size = size;
+        s->color = color;
+    }
+    /// Sharp shapes, thin lines and a translucent one: what a blur or an outline shows most.
+    void Scene() {
+        Sprite("Sprites/red.svg", {-1.2f, 2.2f, 0}, {1.6f, 1.6f});
+        Sprite("Sprites/fx_heart.svg", {1.3f, 3.1f, 0}, {1.4f, 1.4f});
+        Sprite("Sprites/fx_star.svg", {0.6f, 0.8f, 0}, {2, 2});
+        Sprite("Sprites/fx_dot.svg", {-1.2f, -0.8f, 0}, {1.4f, 1.4f}, {0.2f, 0.75f, 0.3f, 0.6f});
+        Sprite("Sprites/halves.svg", {0.8f, -2.8f, 0}, {2.6f, 1.3f});
+        // Against the screen's edges, where the passes clamp.
+        Sprite("Sprites/red.svg", {-2.5f, -5.0f, 0}, {1.2f, 1.2f});
+        Sprite("Sprites/fx_star.svg", {2.5f, 5.0f, 0}, {1.2f, 1.2f});
+    }
+    /// The frame on the GPU and on the CPU (the same renderer, effects switched to the CPU passes).
+    void BothWays(Image& gpu, Image& cpu) {
+        module->SetGpuEffects(true);
+        gpu = module->Capture();
+        module->SetGpuEffects(false);
+        cpu = module->Capture();
+        module->SetGpuEffects(true);
+    }
+
+    static constexpr int kW = 200, kH = 400;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    RenderModule* module = nullptr;
+};
+
+class GpuEffectsAccelerated : public GpuEffects {};
+
+TEST_P(GpuEffectsAccelerated, TheBlurMatchesTheCpuPasses) {
+    ASSERT_NE(module->gpuPasses(), nullptr) << "an accelerated renderer runs effects on render targets";
+    GameObject* plainCam = MainCamera(json::array());
+    const Image plain = module->Capture();
+    DestroyImmediate(plainCam);
+
+    struct Case {
+        int iterations, downSample;
+        float spread;
+    };
+    // The defaults; no iterations (only down and up again); full size with a wide spread; a
+    // divisor that leaves a remainder (200 / 3); many iterations, where rounding could build up.
+    const Case cases[] = {{3, 2, 0.6f}, {0, 2, 0.6f}, {2, 1, 1.5f}, {1, 3, 0.6f}, {8, 2, 0.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << GetParam() << ": iterations " << c.iterations << ", downSample "
+                                        << c.downSample << ", spread " << c.spread);
+        GameObject* cam = MainCamera(json::array({{{"type", "GaussianBlur"},
+                                                   {"gaussianBlurShader", "Effects/GaussianBlur"},
+                                                   {"iterations", c.iterations},
+                                                   {"blurSpread", c.spread},
+                                                   {"downSample", c.downSample}}}));
+        Frames(1);
+        Image gpu, cpu;
+        BothWays(gpu, cpu);
+        EXPECT_GT(module->gpuPasses()->pooledCount(), 0) << "the frame ran on render targets";
+        EXPECT_EQ(module->gpuPasses()->inUseCount(), 0) << "every target is back in the pool";
+        const Diff d = Compare(gpu, cpu);
+        std::printf("[%s] blur %d/%d/%.1f: GPU against CPU max %d, mean %.3f, bias %+.3f\n", GetParam(), c.iterations,
+                    c.downSample, c.spread, d.max, d.mean, d.bias);
+        if (const char* dir = std::getenv("CUPID_GPU_SHOTS")) {
+            std::string error;
+            const std::string stem = std::string(dir) + "/" + GetParam() + "-blur-" + std::to_string(c.iterations) +
+                                     "-" + std::to_string(c.downSample);
+            gpu.SavePng(stem + "-gpu.png", error);
+            cpu.SavePng(stem + "-cpu.png", error);
+        }
+        // Each pass rounds its five taps into 8 bits (the CPU rounds once), so the
+        // difference grows a little with every iteration: within 4 levels at the
+        // game's settings, and still small at eight iterations.
+        const bool many = c.iterations > 3;
+        EXPECT_LE(d.max, many ? 10 : 4);
+        EXPECT_LT(d.mean, many ? 2.0 : 0.75);
+        EXPECT_LT(std::abs(d.bias), many ? 2.0 : 0.6);
+        // And it is a blur: far from the sharp picture.
+        EXPECT_GT(Compare(gpu, plain).mean, 0.5);
+        DestroyImmediate(cam);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, GpuEffectsAccelerated, ::testing::Values("opengl", "opengles2"));
+
+class GpuEffectsSoftware : public GpuEffects {};
+
+TEST_P(GpuEffectsSoftware, ARendererWithoutTheGpuFormRunsTheCpuPasses) {
+    EXPECT_EQ(module->gpuPasses(), nullptr);
+    GameObject* cam =
+        MainCamera(json::array({{{"type", "GaussianBlur"}, {"gaussianBlurShader", "Effects/GaussianBlur"}}}));
+    Frames(1);
+    module->SetGpuEffects(true);
+    const Image a = module->Capture();
+    module->SetGpuEffects(false);
+    const Image b = module->Capture();
+    EXPECT_EQ(Compare(a, b).max, 0);
+    DestroyImmediate(cam);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, GpuEffectsSoftware, ::testing::Values("software"));
+
+}  // namespace
