@@ -3,9 +3,11 @@
 #include "effects/GaussianBlur.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
+#include "platform/render/RenderModule.h"
 
 using namespace engine;
 
@@ -20,13 +22,24 @@ void RenderImage::Awake() {
     _material = shader1 ? std::make_shared<Material>(shader1->name) : nullptr;
 }
 
-void RenderImage::OnPreRender() {
+void RenderImage::ReleaseMasks() {
     RenderTexture::ReleaseTemporary(_cSRenderTexture.Get());
+    _cSRenderTexture = nullptr;
+    if (mGpuMask)
+        if (RenderModule* m = RenderModule::Current(); m && m->gpuPool()) m->gpuPool()->Release(mGpuMask);
+    mGpuMask = {};
+}
+
+void RenderImage::OnPreRender() {
+    ReleaseMasks();
     const int ds = std::clamp(downSample, 1, 16);
-    _cSRenderTexture = RenderTexture::GetTemporary(std::max(1, Camera::ScreenWidth() / ds),
-                                                   std::max(1, Camera::ScreenHeight() / ds), 0);
+    const int mw = std::max(1, Camera::ScreenWidth() / ds), mh = std::max(1, Camera::ScreenHeight() / ds);
+    RenderModule* module = RenderModule::Current();
+    GpuPasses* gpu = module && module->effectsOnGpu() ? module->gpuPasses() : nullptr;
+    if (gpu) mGpuMask = gpu->Get(mw, mh);
+    if (!mGpuMask) _cSRenderTexture = RenderTexture::GetTemporary(mw, mh, 0);
     RenderTexture* mask = _cSRenderTexture.Get();
-    if (!mask) return;
+    if (!mask && !mGpuMask) return;
     // The mask camera sees what this camera sees, wherever it has panned or zoomed to.
     Camera* own = GetComponent<Camera>();
     if (Camera* cam = _camera.Get(); cam && own) {
@@ -36,10 +49,62 @@ void RenderImage::OnPreRender() {
         cam->orthographicSize = own->orthographicSize;
         cam->fieldOfView = own->fieldOfView;
     }
+    if (mGpuMask) {
+        // Without an effect camera the mask is empty (a null replacement only clears it).
+        if (Camera* cam = _camera.Get() ? _camera.Get() : own)
+            RenderWithReplacement(*cam, *gpu, mGpuMask, _camera.Get() ? shader0 : nullptr, "RenderType");
+        else {
+            gpu->Target(mGpuMask, true);
+            gpu->Target({}, false);
+        }
+        return;
+    }
     if (Camera* cam = _camera.Get())
         RenderWithReplacement(*cam, *mask, shader0, "RenderType");
     else
         std::fill(mask->rgba.begin(), mask->rgba.end(), static_cast<unsigned char>(0));
+}
+
+bool RenderImage::HasGpuForm() const { return !shader1 || shader1->name == "Effects/Outline"; }
+
+void RenderImage::OnRenderImageGpu(GpuPasses& gpu, GpuImage source, GpuImage destination) {
+    // The CPU steps on render targets: blur the mask, take the sharp mask from
+    // the blur for the band, and lay the band over the image in the outline colour.
+    const GpuImage mask = mGpuMask;
+    const int ds = std::clamp(downSample, 1, 16);
+    const int w = std::max(1, source.width / ds);
+    const int h = std::max(1, source.height / ds);
+    GpuImage a, b, full;
+    if (_material && isOutline && mask && mask.width == w && mask.height == h) {
+        a = gpu.Get(w, h);
+        b = gpu.Get(w, h);
+        full = gpu.Get(source.width, source.height);
+    }
+    if (!a || !b || !full) {
+        gpu.Copy(source, destination);
+    } else {
+        Material& mat = *_material;
+        gpu.Copy(mask, a);
+        for (int i = 0; i < std::clamp(iterations, 0, GaussianBlur::kMaxIterations); ++i) {
+            const float size = 1.0f + static_cast<float>(i) * std::clamp(blurArea, 0.0f, GaussianBlur::kMaxSpread);
+            mat.SetFloat("_BlurArea", size);
+            gpu.Blur(a, b, size, true);
+            gpu.Blur(b, a, size, false);
+        }
+        // The band: the blurred mask minus the sharp one.
+        gpu.Subtract(mask, a);
+        // Its opacity at full size, times the strength (several additive draws, saturating at 1).
+        const float strength = std::clamp(mat.GetFloat("_OutlineStrength", 2.0f), 0.0f, 8.0f);
+        gpu.Target(full, true);
+        const int draws = std::max(1, static_cast<int>(std::ceil(strength)));
+        for (int k = 0; k < draws; ++k) gpu.Add(a, full, strength / static_cast<float>(draws));
+        gpu.Copy(source, destination);
+        gpu.Tint(full, destination, mat.GetColor("_OutlineColor", {1.0f, 0.85f, 0.2f, 1.0f}));
+    }
+    gpu.Release(a);
+    gpu.Release(b);
+    gpu.Release(full);
+    if (GameObject* second = cameraSecond.Get()) second->SetActive(true);
 }
 
 void RenderImage::OnRenderImage(const Image& source, Image& destination) {
@@ -76,7 +141,4 @@ void RenderImage::OnRenderImage(const Image& source, Image& destination) {
     if (GameObject* second = cameraSecond.Get()) second->SetActive(true);
 }
 
-void RenderImage::OnDestroy() {
-    RenderTexture::ReleaseTemporary(_cSRenderTexture.Get());
-    _cSRenderTexture = nullptr;
-}
+void RenderImage::OnDestroy() { ReleaseMasks(); }

@@ -9,6 +9,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Handle.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GpuPasses.h"
 #include "platform/render/Material.h"
 #include "platform/render/PostPasses.h"
 
@@ -38,6 +39,14 @@ public:
     void Awake() override;
     void OnPreRender() override;
     void OnRenderImage(const engine::Image& source, engine::Image& destination) override;
+    /// The built-in outline shader (or none: a plain copy) runs on render targets too.
+    bool HasGpuForm() const override;
+    void OnRenderImageGpu(engine::GpuPasses& gpu, engine::GpuImage source, engine::GpuImage destination) override;
     void OnDestroy() override;
     bool WantsUpdates() const override { return false; }
+
+private:
+    /// The mask on a render target when the frame runs on the GPU.
+    engine::GpuImage mGpuMask;
+    void ReleaseMasks();
 };

@@ -15,6 +15,7 @@
 
 #include "TestEngine.h"
 #include "effects/EffectComponents.h"
+#include "effects/RenderImage.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
 #include "platform/core/World.h"
@@ -107,24 +108,29 @@ protected:
                       {"transform", {{"position", {0, 0, -10}}}},
                       {"components", comps}});
     }
-    void Sprite(const char* path, Vec3 pos, Vec2 size, Color color = {1, 1, 1, 1}) {
+    SpriteRenderer* Sprite(const char* path, Vec3 pos, Vec2 size, Color color = {1, 1, 1, 1}) {
         GameObject* o = engine->GetWorld().CreateGameObject(path);
         o->transform().SetPosition(pos);
         auto* s = o->AddComponent<SpriteRenderer>();
         s->sprite = path;
         s->size = size;
         s->color = color;
+        return s;
     }
     /// Sharp shapes, thin lines and a translucent one: what a blur or an outline shows most.
     void Scene() {
         Sprite("Sprites/red.svg", {-1.2f, 2.2f, 0}, {1.6f, 1.6f});
         Sprite("Sprites/fx_heart.svg", {1.3f, 3.1f, 0}, {1.4f, 1.4f});
-        Sprite("Sprites/fx_star.svg", {0.6f, 0.8f, 0}, {2, 2});
+        Sprite("Sprites/fx_star.svg", {0.6f, 0.8f, 0}, {2, 2})->gameObject().AddComponent<RenderTypeTag>()->renderType =
+            "Outline";
         Sprite("Sprites/fx_dot.svg", {-1.2f, -0.8f, 0}, {1.4f, 1.4f}, {0.2f, 0.75f, 0.3f, 0.6f});
         Sprite("Sprites/halves.svg", {0.8f, -2.8f, 0}, {2.6f, 1.3f});
         // Against the screen's edges, where the passes clamp.
         Sprite("Sprites/red.svg", {-2.5f, -5.0f, 0}, {1.2f, 1.2f});
-        Sprite("Sprites/fx_star.svg", {2.5f, 5.0f, 0}, {1.2f, 1.2f});
+        Sprite("Sprites/fx_star.svg", {2.5f, 5.0f, 0}, {1.2f, 1.2f})
+            ->gameObject()
+            .AddComponent<RenderTypeTag>()
+            ->renderType = "Outline";
     }
     /// The frame on the GPU and on the CPU (the same renderer, effects switched to the CPU passes).
     void BothWays(Image& gpu, Image& cpu) {
@@ -188,6 +194,65 @@ TEST_P(GpuEffectsAccelerated, TheBlurMatchesTheCpuPasses) {
         EXPECT_LT(std::abs(d.bias), many ? 2.0 : 0.6);
         // And it is a blur: far from the sharp picture.
         EXPECT_GT(Compare(gpu, plain).mean, 0.5);
+        DestroyImmediate(cam);
+    }
+}
+
+TEST_P(GpuEffectsAccelerated, TheOutlineMatchesTheCpuPasses) {
+    ASSERT_NE(module->gpuPasses(), nullptr);
+    Spawn({{"name", "EffectCamera"},
+           {"transform", {{"position", {0, 0, -10}}}},
+           {"components", json::array({{{"type", "Camera"}, {"enabled", false}, {"orthographicSize", 5}}})}});
+    GameObject* plainCam = MainCamera(json::array());
+    const Image plain = module->Capture();
+    DestroyImmediate(plainCam);
+
+    struct Case {
+        int iterations, downSample;
+        float area;
+        bool on;
+    };
+    // The defaults; the band of the sharp mask alone; full size and a wide spread; a divisor
+    // that leaves a remainder; switched off (the image passes, the mask is still drawn).
+    const Case cases[] = {
+        {3, 2, 0.6f, true}, {0, 2, 0.6f, true}, {2, 1, 1.5f, true}, {1, 3, 0.6f, true}, {3, 2, 0.6f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << GetParam() << ": iterations " << c.iterations << ", downSample "
+                                        << c.downSample << ", area " << c.area << (c.on ? "" : ", off"));
+        GameObject* cam = MainCamera(json::array({{{"type", "RenderImage"},
+                                                   {"isOutline", c.on},
+                                                   {"shader0", "Effects/OutlineMask"},
+                                                   {"shader1", "Effects/Outline"},
+                                                   {"iterations", c.iterations},
+                                                   {"blurArea", c.area},
+                                                   {"downSample", c.downSample}}}));
+        Frames(1);
+        Image gpu, cpu;
+        BothWays(gpu, cpu);
+        // Between frames only the mask is held, on whichever path drew it.
+        EXPECT_LE(module->gpuPasses()->inUseCount() + PostPasses::Of(*engine).inUseCount(), 1);
+        const Diff d = Compare(gpu, cpu);
+        std::printf("[%s] outline %d/%d/%.1f%s: GPU against CPU max %d, mean %.3f, bias %+.3f\n", GetParam(),
+                    c.iterations, c.downSample, c.area, c.on ? "" : " off", d.max, d.mean, d.bias);
+        if (const char* dir = std::getenv("CUPID_GPU_SHOTS")) {
+            std::string error;
+            const std::string stem = std::string(dir) + "/" + GetParam() + "-outline-" + std::to_string(c.iterations) +
+                                     "-" + std::to_string(c.downSample) + (c.on ? "" : "-off");
+            gpu.SavePng(stem + "-gpu.png", error);
+            cpu.SavePng(stem + "-cpu.png", error);
+        }
+        EXPECT_LE(d.max, 4);
+        EXPECT_LT(d.mean, 0.5);
+        // A band shows around the tagged stars (a few thousand pixels change), unless it is off or
+        // without iterations (the mask less itself is nothing), where the picture passes through.
+        int changed = 0;
+        for (std::size_t i = 0; i < gpu.rgba.size(); i += 4)
+            changed += std::abs(static_cast<int>(gpu.rgba[i + 2]) - static_cast<int>(plain.rgba[i + 2])) > 30;
+        if (c.on && c.iterations > 0) {
+            EXPECT_GT(changed, 300) << "the band shows";
+        } else {
+            EXPECT_LE(Compare(gpu, plain).max, 2) << "the picture passes through";
+        }
         DestroyImmediate(cam);
     }
 }

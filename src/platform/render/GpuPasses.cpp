@@ -33,7 +33,14 @@ GpuPasses::GpuPasses(void* renderer) : mRenderer(renderer) {
     // A renderer tells whether it blends a mode when a texture is given it.
     SDL_Texture* probe = SDL_CreateTexture(R(renderer), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 1, 1);
     if (!probe) return;
-    mAvailable = SDL_SetTextureBlendMode(probe, static_cast<SDL_BlendMode>(mAdd)) == 0;
+    mSubtract = static_cast<int>(Compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_REV_SUBTRACT));
+    mOver = static_cast<int>(Compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD));
+    mWhite = static_cast<int>(SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA,
+                                                         SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                                         SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD));
+    mAvailable = true;
+    for (int mode : {mAdd, mSubtract, mOver, mWhite})
+        mAvailable = mAvailable && SDL_SetTextureBlendMode(probe, static_cast<SDL_BlendMode>(mode)) == 0;
     SDL_DestroyTexture(probe);
 }
 
@@ -48,19 +55,20 @@ GpuImage GpuPasses::Get(int w, int h) {
         if (!s.inUse && s.w == w && s.h == h) {
             s.inUse = true;
             s.lastUsed = mFrame;
-            return {s.texture, w, h};
+            return {s.texture, w, h, s.serial};
         }
     }
     SDL_Texture* t = SDL_CreateTexture(R(mRenderer), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!t) return {};
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    mPool.push_back({t, w, h, true, mFrame});
-    return {t, w, h};
+    const unsigned serial = mNextSerial++;
+    mPool.push_back({t, w, h, true, mFrame, serial});
+    return {t, w, h, serial};
 }
 
 void GpuPasses::Release(GpuImage image) {
     for (Slot& s : mPool) {
-        if (s.texture == image.texture) {
+        if (s.texture == image.texture && s.serial == image.serial) {
             s.inUse = false;
             s.lastUsed = mFrame;
             return;
@@ -85,20 +93,53 @@ void GpuPasses::EndFrame() {
     });
 }
 
-void GpuPasses::Target(GpuImage target, bool clear) {
+void GpuPasses::Target(GpuImage target, bool clear, Color colour) {
     SDL_SetRenderTarget(R(mRenderer), T(target));
     if (!clear) return;
-    SDL_SetRenderDrawColor(R(mRenderer), 0, 0, 0, 0);
+    auto ch = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); };
+    SDL_SetRenderDrawColor(R(mRenderer), ch(colour.r), ch(colour.g), ch(colour.b), ch(colour.a));
     SDL_RenderClear(R(mRenderer));
+}
+
+void GpuPasses::Draw(GpuImage source, int blendMode, Uint8Colour m) {
+    SDL_SetTextureBlendMode(T(source), static_cast<SDL_BlendMode>(blendMode));
+    SDL_SetTextureColorMod(T(source), m.r, m.g, m.b);
+    SDL_SetTextureAlphaMod(T(source), m.a);
+    SDL_RenderCopy(R(mRenderer), T(source), nullptr, nullptr);
+}
+
+void GpuPasses::Subtract(GpuImage source, GpuImage destination) {
+    if (!source || !destination || source.texture == destination.texture) return;
+    Target(destination, false);
+    Draw(source, mSubtract, {});
+}
+
+void GpuPasses::Add(GpuImage source, GpuImage destination, float weight) {
+    if (!source || !destination || source.texture == destination.texture) return;
+    Target(destination, false);
+    const auto w = static_cast<unsigned char>(std::lround(Clamp01(weight) * 255.0f));
+    Draw(source, mAdd, {w, w, w, w});
+}
+
+void GpuPasses::Tint(GpuImage cover, GpuImage destination, Color colour) {
+    if (!cover || !destination || cover.texture == destination.texture) return;
+    Target(destination, false);
+    auto ch = [](float v) { return static_cast<unsigned char>(std::lround(Clamp01(v) * 255.0f)); };
+    // The colour premultiplied by its alpha; the cover's alpha times the colour's is the opacity.
+    Draw(cover, mOver, {ch(colour.r * colour.a), ch(colour.g * colour.a), ch(colour.b * colour.a), ch(colour.a)});
+}
+
+void GpuPasses::AlphaToWhite(GpuImage source, GpuImage destination) {
+    if (!source || !destination || source.texture == destination.texture) return;
+    // White where the colour is kept in proportion to the source's alpha.
+    Target(destination, true, {1, 1, 1, 0});
+    Draw(source, mWhite, {});
 }
 
 void GpuPasses::Copy(GpuImage source, GpuImage destination) {
     if (!source || !destination || source.texture == destination.texture) return;
     Target(destination, false);
-    SDL_SetTextureBlendMode(T(source), SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(T(source), 255, 255, 255);
-    SDL_SetTextureAlphaMod(T(source), 255);
-    SDL_RenderCopy(R(mRenderer), T(source), nullptr, nullptr);
+    Draw(source, SDL_BLENDMODE_NONE, {});
 }
 
 void GpuPasses::Blur(GpuImage source, GpuImage destination, float size, bool horizontal) {

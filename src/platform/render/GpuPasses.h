@@ -21,7 +21,13 @@ struct GpuImage {
     void* texture = nullptr;
     int width = 0;
     int height = 0;
+    /// Tells a target apart from a later one at the same address (after the renderer was reset).
+    unsigned serial = 0;
     explicit operator bool() const { return texture != nullptr; }
+};
+
+struct Uint8Colour {
+    unsigned char r = 255, g = 255, b = 255, a = 255;
 };
 
 class GpuPasses {
@@ -52,8 +58,19 @@ public:
     /// along x (`horizontal`) or y: five shifted draws summed by additive blending.
     void Blur(GpuImage source, GpuImage destination, float size, bool horizontal);
 
-    /// Makes `target` the renderer's target (null: the screen) and, with `clear`, clears it to transparent black.
-    void Target(GpuImage target, bool clear);
+    /// `destination` minus `source` in every channel, at least 0 (images of one size).
+    void Subtract(GpuImage source, GpuImage destination);
+    /// Adds `source` times `weight` (0..1, in 8 bits) to `destination`, resampled bilinearly.
+    void Add(GpuImage source, GpuImage destination, float weight);
+    /// Lays `colour` over `destination` with the opacity that `cover` holds in
+    /// every channel times the colour's alpha: destination × (1 − t) + colour × t.
+    /// The alpha becomes t + a × (1 − t) (the CPU pass keeps max(a, t): the same on an opaque image).
+    void Tint(GpuImage cover, GpuImage destination, Color colour);
+
+    /// Makes `target` the renderer's target (empty: the screen) and, with `clear`, fills it with `colour`.
+    void Target(GpuImage target, bool clear, Color colour = {0, 0, 0, 0});
+    /// Turns coverage into a flat white mask: every channel of `destination` becomes `source`'s alpha.
+    void AlphaToWhite(GpuImage source, GpuImage destination);
 
 private:
     struct Slot {
@@ -61,11 +78,17 @@ private:
         int w = 0, h = 0;
         bool inUse = false;
         long long lastUsed = 0;
+        unsigned serial = 0;
     };
+    void Draw(GpuImage source, int blendMode, Uint8Colour modulate);
     void* mRenderer;
     bool mAvailable = false;
     bool mWarned = false;
-    int mAdd = 0;  // SDL_BlendMode: dst + src in every channel
+    int mAdd = 0;       // SDL_BlendMode: dst + src in every channel
+    int mSubtract = 0;  // dst - src
+    int mOver = 0;      // src + dst × (1 - src alpha), the colour premultiplied
+    int mWhite = 0;     // colour: dst × src alpha; alpha: src
+    unsigned mNextSerial = 1;
     std::vector<Slot> mPool;
     long long mFrame = 0;
 };

@@ -13,6 +13,7 @@
 #include "platform/core/Layers.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GpuPasses.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -454,16 +455,12 @@ std::string RenderTagOf(const Renderer& renderer, std::string_view tag) {
     return {};
 }
 
-void RenderWithReplacement(Camera& camera, RenderTexture& target, const Shader* replacement, std::string_view tag) {
-    std::fill(target.rgba.begin(), target.rgba.end(), static_cast<unsigned char>(0));
-    Engine* engine = Engine::Current();
-    if (!engine || !replacement || (replacement->drawsTagValues.empty() && !replacement->drawsEverything)) return;
-    RenderModule& module = RenderModule::Of(*engine);
-    auto* sdl = static_cast<SDL_Renderer*>(module.nativeRenderer());
-    if (!sdl) return;
+namespace {
 
-    static thread_local std::vector<Renderer*> found;
+// The renderers a replacement shader draws for `camera`, in drawing order; false when none.
+bool CollectReplaced(Camera& camera, const Shader* replacement, std::string_view tag, std::vector<Renderer*>& found) {
     found.clear();
+    if (!replacement || (replacement->drawsTagValues.empty() && !replacement->drawsEverything)) return false;
     for (const auto& root : camera.gameObject().world().roots()) root->GetComponentsInChildren<Renderer>(found);
     std::erase_if(found, [&](Renderer* r) {
         if (!r->isActiveAndEnabled() || !(camera.cullingMask & (1 << r->gameObject().layer()))) return true;
@@ -478,11 +475,23 @@ void RenderWithReplacement(Camera& camera, RenderTexture& target, const Shader* 
         const auto& draws = replacement->drawsTagValues;
         return value.empty() || std::find(draws.begin(), draws.end(), value) == draws.end();
     });
-    if (found.empty()) return;
     std::stable_sort(found.begin(), found.end(), [](Renderer* a, Renderer* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->serial() < b->serial();
     });
+    return !found.empty();
+}
+
+}  // namespace
+
+void RenderWithReplacement(Camera& camera, RenderTexture& target, const Shader* replacement, std::string_view tag) {
+    std::fill(target.rgba.begin(), target.rgba.end(), static_cast<unsigned char>(0));
+    Engine* engine = Engine::Current();
+    if (!engine) return;
+    RenderModule& module = RenderModule::Of(*engine);
+    if (!module.nativeRenderer()) return;
+    static thread_local std::vector<Renderer*> found;
+    if (!CollectReplaced(camera, replacement, tag, found)) return;
 
     // The renderers draw in screen pixels; the render scale fits them to the target.
     const float sx = static_cast<float>(target.width) / static_cast<float>(std::max(1, engine->screenWidth()));
@@ -499,6 +508,33 @@ void RenderWithReplacement(Camera& camera, RenderTexture& target, const Shader* 
         const unsigned char a = drawn.rgba[i + 3];
         target.rgba[i] = target.rgba[i + 1] = target.rgba[i + 2] = target.rgba[i + 3] = a;
     }
+}
+
+void RenderWithReplacement(Camera& camera, GpuPasses& gpu, GpuImage target, const Shader* replacement,
+                           std::string_view tag) {
+    Engine* engine = Engine::Current();
+    RenderModule* module = engine ? engine->GetModule<RenderModule>() : nullptr;
+    if (!target || !module || !module->nativeRenderer()) return;
+    module->Flush();
+    auto* sdl = static_cast<SDL_Renderer*>(module->nativeRenderer());
+    SDL_Texture* previous = SDL_GetRenderTarget(sdl);
+    static thread_local std::vector<Renderer*> found;
+    GpuImage drawn =
+        CollectReplaced(camera, replacement, tag, found) ? gpu.Get(target.width, target.height) : GpuImage{};
+    if (!drawn) {
+        gpu.Target(target, true);
+        SDL_SetRenderTarget(sdl, previous);
+        return;
+    }
+    gpu.Target(drawn, true);
+    module->SetScale(static_cast<float>(target.width) / static_cast<float>(std::max(1, engine->screenWidth())),
+                     static_cast<float>(target.height) / static_cast<float>(std::max(1, engine->screenHeight())));
+    for (Renderer* r : found) r->Draw(*module, camera);
+    module->SetScale(1.0f, 1.0f);
+    module->Flush();
+    gpu.AlphaToWhite(drawn, target);
+    gpu.Release(drawn);
+    SDL_SetRenderTarget(sdl, previous);
 }
 
 // ---- registration ----------------------------------------------------------------------------

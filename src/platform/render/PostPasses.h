@@ -43,7 +43,9 @@
 namespace engine {
 
 class Camera;
+class GpuPasses;
 class Renderer;
+struct GpuImage;
 
 /// How an image is read between its pixels.
 enum class FilterMode { Point = 0, Bilinear = 1 };
@@ -166,6 +168,9 @@ std::string RenderTagOf(const Renderer& renderer, std::string_view tag);
 /// size. The camera itself need not be enabled. A null shader draws nothing
 /// (the target is cleared).
 void RenderWithReplacement(Camera& camera, RenderTexture& target, const Shader* replacement, std::string_view tag);
+/// The same into a render target of `gpu` (the screen effects' GPU form).
+void RenderWithReplacement(Camera& camera, GpuPasses& gpu, GpuImage target, const Shader* replacement,
+                           std::string_view tag);
 
 /// The engine's part of post effects: the pool of temporary render images
 /// and the device capabilities.

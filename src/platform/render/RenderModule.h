@@ -177,6 +177,8 @@ public:
     /// accelerated one) and they are switched on; null otherwise, and then
     /// effects run as CPU passes (always so headless).
     GpuPasses* gpuPasses();
+    /// The pool of effect render targets if one was made (to give targets back), whether or not effects use it now.
+    GpuPasses* gpuPool() const { return mGpu.get(); }
     /// Switches the GPU form of screen effects on (the default) or off (benchmarks, comparisons).
     void SetGpuEffects(bool on) { mGpuEffectsOn = on; }
     /// True while the camera being drawn runs its effects on the GPU (effects ask in OnPreRender).
