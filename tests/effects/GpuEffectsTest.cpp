@@ -257,6 +257,26 @@ TEST_P(GpuEffectsAccelerated, TheOutlineMatchesTheCpuPasses) {
     }
 }
 
+TEST_P(GpuEffectsAccelerated, AChainOfEffectsMatchesTheCpuPasses) {
+    Spawn({{"name", "EffectCamera"},
+           {"transform", {{"position", {0, 0, -10}}}},
+           {"components", json::array({{{"type", "Camera"}, {"enabled", false}, {"orthographicSize", 5}}})}});
+    // Outline, then blur: the second effect reads the first one's target and draws to the screen.
+    MainCamera(
+        json::array({{{"type", "RenderImage"}, {"shader0", "Effects/OutlineMask"}, {"shader1", "Effects/Outline"}},
+                     {{"type", "GaussianBlur"}, {"gaussianBlurShader", "Effects/GaussianBlur"}}}));
+    Frames(1);
+    Image gpu, cpu;
+    BothWays(gpu, cpu);
+    const Diff d = Compare(gpu, cpu);
+    std::printf("[%s] outline then blur: GPU against CPU max %d, mean %.3f, bias %+.3f\n", GetParam(), d.max, d.mean,
+                d.bias);
+    // Two effects' roundings add up (each alone stays within 4).
+    EXPECT_LE(d.max, 6);
+    EXPECT_LT(d.mean, 0.75);
+    EXPECT_LE(module->gpuPasses()->inUseCount(), 1);  // the mask
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, GpuEffectsAccelerated, ::testing::Values("opengl", "opengles2"));
 
 class GpuEffectsSoftware : public GpuEffects {};

@@ -23,7 +23,9 @@ struct GpuImage {
     int height = 0;
     /// Tells a target apart from a later one at the same address (after the renderer was reset).
     unsigned serial = 0;
-    explicit operator bool() const { return texture != nullptr; }
+    /// The screen itself (the last effect of a chain draws straight to it): a destination only.
+    bool screen = false;
+    explicit operator bool() const { return texture != nullptr || screen; }
 };
 
 struct Uint8Colour {

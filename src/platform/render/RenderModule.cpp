@@ -574,28 +574,36 @@ void RenderModule::DrawEffectsOnGpu(const std::function<void()>& drawScene) {
     SDL_Texture* previous = SDL_GetRenderTarget(R(mRenderer));
     GpuImage src = gpu.Get(width(), height());
     GpuImage dst = gpu.Get(width(), height());
+    const GpuImage first = src, second = dst;
     if (src && dst) {
         // The camera draws into a target that starts transparent, as on the CPU path.
         gpu.Target(src, true);
         drawScene();
         Flush();
-        for (ImageEffect* e : mEffectScratch) {
-            e->OnRenderImageGpu(gpu, src, dst);
+        // On screen the last effect draws straight to it, which saves a full-screen copy.
+        GpuImage screen;
+        screen.width = width();
+        screen.height = height();
+        screen.screen = true;
+        for (std::size_t i = 0; i < mEffectScratch.size(); ++i) {
+            const bool last = i + 1 == mEffectScratch.size() && !previous;
+            mEffectScratch[i]->OnRenderImageGpu(gpu, src, last ? screen : dst);
             Flush();
+            if (last) {
+                src = {};
+                break;
+            }
             std::swap(src, dst);
         }
         SDL_SetRenderTarget(R(mRenderer), previous);
-        SDL_SetTextureBlendMode(static_cast<SDL_Texture*>(src.texture), SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(static_cast<SDL_Texture*>(src.texture), 255, 255, 255);
-        SDL_SetTextureAlphaMod(static_cast<SDL_Texture*>(src.texture), 255);
-        SDL_RenderCopy(R(mRenderer), static_cast<SDL_Texture*>(src.texture), nullptr, nullptr);
+        if (src) gpu.Copy(src, GpuImage{previous, width(), height(), 0, false});
     } else {
         // No targets to be had (out of video memory): the frame without its effects.
         SDL_SetRenderTarget(R(mRenderer), previous);
         drawScene();
     }
-    gpu.Release(src);
-    gpu.Release(dst);
+    gpu.Release(first);
+    gpu.Release(second);
 }
 
 }  // namespace engine
