@@ -277,6 +277,31 @@ TEST_P(GpuEffectsAccelerated, AChainOfEffectsMatchesTheCpuPasses) {
     EXPECT_LE(module->gpuPasses()->inUseCount(), 1);  // the mask
 }
 
+TEST_P(GpuEffectsAccelerated, ThePoolReusesTargetsAndIgnoresStaleHandles) {
+    GpuPasses gpu(renderer);
+    ASSERT_TRUE(gpu.available());
+    const GpuImage a = gpu.Get(8, 4), b = gpu.Get(8, 4);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a.texture, b.texture);
+    EXPECT_FALSE(gpu.Get(0, 4)) << "no target of no size";
+    gpu.Release(a);
+    const GpuImage c = gpu.Get(8, 4);
+    EXPECT_EQ(c.texture, a.texture) << "a free target of the size is reused";
+    EXPECT_EQ(gpu.pooledCount(), 2);
+    // A handle from before a reset names another target now: giving it back changes nothing.
+    GpuImage stale = c;
+    stale.serial += 100;
+    gpu.Release(stale);
+    gpu.Release(GpuImage{});
+    EXPECT_EQ(gpu.inUseCount(), 2);
+    gpu.Release(c);
+    // Free targets not asked for in a few hundred frames go; those in use stay.
+    for (int i = 0; i < 400; ++i) gpu.EndFrame();
+    EXPECT_EQ(gpu.pooledCount(), 1);
+    EXPECT_EQ(gpu.inUseCount(), 1);
+    gpu.Release(b);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, GpuEffectsAccelerated, ::testing::Values("opengl", "opengles2"));
 
 class GpuEffectsSoftware : public GpuEffects {};
