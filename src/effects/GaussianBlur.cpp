@@ -37,7 +37,7 @@ void GaussianBlur::OnRenderImage(const Image& source, Image& destination) {
     RenderTexture::ReleaseTemporary(a);
 }
 
-bool GaussianBlur::HasGpuForm() const {
+bool GaussianBlur::HasGpuForm(const GpuPasses&) const {
     return !gaussianBlurShader || gaussianBlurShader->name == "Effects/GaussianBlur";
 }
 

@@ -29,6 +29,6 @@ public:
     engine::Material* material();
     void OnRenderImage(const engine::Image& source, engine::Image& destination) override;
     /// The built-in blur shader (or none, a plain copy) runs on render targets too.
-    bool HasGpuForm() const override;
+    bool HasGpuForm(const engine::GpuPasses& gpu) const override;
     void OnRenderImageGpu(engine::GpuPasses& gpu, engine::GpuImage source, engine::GpuImage destination) override;
 };

@@ -65,7 +65,7 @@ void RenderImage::OnPreRender() {
         std::fill(mask->rgba.begin(), mask->rgba.end(), static_cast<unsigned char>(0));
 }
 
-bool RenderImage::HasGpuForm() const { return !shader1 || shader1->name == "Effects/Outline"; }
+bool RenderImage::HasGpuForm(const GpuPasses&) const { return !shader1 || shader1->name == "Effects/Outline"; }
 
 void RenderImage::OnRenderImageGpu(GpuPasses& gpu, GpuImage source, GpuImage destination) {
     // The CPU steps on render targets: blur the mask, take the sharp mask from

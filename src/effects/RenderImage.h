@@ -40,7 +40,7 @@ public:
     void OnPreRender() override;
     void OnRenderImage(const engine::Image& source, engine::Image& destination) override;
     /// The built-in outline shader (or none: a plain copy) runs on render targets too.
-    bool HasGpuForm() const override;
+    bool HasGpuForm(const engine::GpuPasses& gpu) const override;
     void OnRenderImageGpu(engine::GpuPasses& gpu, engine::GpuImage source, engine::GpuImage destination) override;
     void OnDestroy() override;
     bool WantsUpdates() const override { return false; }

@@ -62,9 +62,13 @@ public:
     virtual void OnRenderImage(const Image& source, Image& destination) = 0;
     /// Called before the camera draws (an effect may draw a second camera here).
     virtual void OnPreRender() {}
-    /// Whether this effect, as set now, has a form on render targets. The
-    /// camera runs its effects on the GPU only when every one of them has.
-    virtual bool HasGpuForm() const { return false; }
+    /// Whether this effect, as set now, has a form that `gpu` runs (render
+    /// targets, or its shaders where it has them). The camera runs its effects
+    /// on the GPU only when every one of them has.
+    virtual bool HasGpuForm(const GpuPasses& gpu) const {
+        (void)gpu;
+        return false;
+    }
     /// The GPU form of OnRenderImage: `source` and `destination` are targets
     /// of the screen's size; it fills `destination`.
     virtual void OnRenderImageGpu(GpuPasses& gpu, GpuImage source, GpuImage destination);

@@ -513,8 +513,9 @@ void RenderModule::DrawCamera(Camera& camera) {
     effects.clear();
     camera.CollectEffects(effects);
     // On the GPU only when every effect of the camera has a GPU form; a chain is never split.
-    mEffectsOnGpu = !effects.empty() && gpuPasses() &&
-                    std::all_of(effects.begin(), effects.end(), [](ImageEffect* e) { return e->HasGpuForm(); });
+    GpuPasses* gpu = effects.empty() ? nullptr : gpuPasses();
+    mEffectsOnGpu =
+        gpu && std::all_of(effects.begin(), effects.end(), [gpu](ImageEffect* e) { return e->HasGpuForm(*gpu); });
     for (ImageEffect* e : effects) e->OnPreRender();
 
     auto drawScene = [&] {
