@@ -17,4 +17,7 @@ public:
 
     engine::Material* material();
     void OnRenderImage(const engine::Image& source, engine::Image& destination) override;
+    /// The built-in shader (or none, a plain copy) runs where the GPU passes have shaders.
+    bool HasGpuForm(const engine::GpuPasses& gpu) const override;
+    void OnRenderImageGpu(engine::GpuPasses& gpu, engine::GpuImage source, engine::GpuImage destination) override;
 };

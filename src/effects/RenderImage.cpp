@@ -68,21 +68,56 @@ void RenderImage::OnPreRender() {
 bool RenderImage::HasGpuForm(const GpuPasses&) const { return !shader1 || shader1->name == "Effects/Outline"; }
 
 void RenderImage::OnRenderImageGpu(GpuPasses& gpu, GpuImage source, GpuImage destination) {
-    // The CPU steps on render targets: blur the mask, take the sharp mask from
-    // the blur for the band, and lay the band over the image in the outline colour.
     const GpuImage mask = mGpuMask;
     const int ds = std::clamp(downSample, 1, 16);
     const int w = std::max(1, source.width / ds);
     const int h = std::max(1, source.height / ds);
-    GpuImage a, b, full;
-    if (_material && isOutline && mask && mask.width == w && mask.height == h) {
-        a = gpu.Get(w, h);
-        b = gpu.Get(w, h);
-        full = gpu.Get(source.width, source.height);
+    bool drawn = false;
+    if (_material && isOutline && mask && mask.width == w && mask.height == h)
+        drawn =
+            gpu.shaders() ? OutlineByShaders(gpu, source, destination) : OutlineByBlending(gpu, source, destination);
+    if (!drawn) gpu.Copy(source, destination);
+    if (GameObject* second = cameraSecond.Get()) second->SetActive(true);
+}
+
+bool RenderImage::OutlineByShaders(GpuPasses& gpu, GpuImage source, GpuImage destination) {
+    // The CPU steps, a pass each: blur the mask, the band is the blur less the
+    // sharp mask, and the band is laid over the image at full size.
+    const GpuImage mask = mGpuMask;
+    Material& mat = *_material;
+    const int n = std::clamp(iterations, 0, GaussianBlur::kMaxIterations);
+    if (n == 0) return false;  // the mask less itself: no band, the image as it is
+    GpuImage a = gpu.Get(mask.width, mask.height);
+    GpuImage b = a ? gpu.Get(mask.width, mask.height) : GpuImage{};
+    bool drawn = false;
+    if (a && b) {
+        GpuImage from = mask;
+        for (int i = 0; i < n; ++i) {
+            const float size = 1.0f + static_cast<float>(i) * std::clamp(blurArea, 0.0f, GaussianBlur::kMaxSpread);
+            mat.SetFloat("_BlurArea", size);
+            gpu.Blur(from, b, size, true);
+            gpu.Blur(b, a, size, false);
+            from = a;
+        }
+        drawn = gpu.Band(a, mask, b) &&
+                gpu.Outline(source, b, destination, mat.GetColor("_OutlineColor", {1.0f, 0.85f, 0.2f, 1.0f}),
+                            mat.GetFloat("_OutlineStrength", 2.0f));
     }
-    if (!a || !b || !full) {
-        gpu.Copy(source, destination);
-    } else {
+    gpu.Release(a);
+    gpu.Release(b);
+    return drawn;
+}
+
+bool RenderImage::OutlineByBlending(GpuPasses& gpu, GpuImage source, GpuImage destination) {
+    // The CPU steps on render targets with blend modes: blur the mask, take the
+    // sharp mask from the blur for the band, and lay the band over the image in
+    // the outline colour.
+    const GpuImage mask = mGpuMask;
+    GpuImage a = gpu.Get(mask.width, mask.height);
+    GpuImage b = gpu.Get(mask.width, mask.height);
+    GpuImage full = gpu.Get(source.width, source.height);
+    const bool drawn = a && b && full;
+    if (drawn) {
         Material& mat = *_material;
         gpu.Copy(mask, a);
         for (int i = 0; i < std::clamp(iterations, 0, GaussianBlur::kMaxIterations); ++i) {
@@ -104,7 +139,7 @@ void RenderImage::OnRenderImageGpu(GpuPasses& gpu, GpuImage source, GpuImage des
     gpu.Release(a);
     gpu.Release(b);
     gpu.Release(full);
-    if (GameObject* second = cameraSecond.Get()) second->SetActive(true);
+    return drawn;
 }
 
 void RenderImage::OnRenderImage(const Image& source, Image& destination) {

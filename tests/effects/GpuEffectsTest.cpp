@@ -1,13 +1,15 @@
-// Screen effects on render targets against the CPU passes: the same scene
-// drawn through an accelerated renderer (OpenGL and OpenGL ES 2, the
-// browser's, on SDL's offscreen video driver with Mesa) comes out within a
-// few levels of 255 of the CPU image, and a renderer without the GPU form
+// Screen effects on the GPU against the CPU passes: the same scene drawn
+// through an accelerated renderer (OpenGL and OpenGL ES 2, the browser's, on
+// SDL's offscreen video driver with Mesa) comes out within a few levels of
+// 255 of the CPU image, both by the shader passes on SDL's GL context and by
+// the blend-mode passes on render targets; a renderer without either
 // (software) falls back to the CPU passes.
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -22,6 +24,7 @@
 #include "platform/render/GpuPasses.h"
 #include "platform/render/PostPasses.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/detail/GlPasses.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -132,6 +135,17 @@ protected:
             .AddComponent<RenderTypeTag>()
             ->renderType = "Outline";
     }
+    /// Saves the two frames as PNGs when CUPID_GPU_SHOTS names a folder (to look at them).
+    void Shots(const std::string& name, const Image& gpu, const Image& cpu) {
+        if (const char* dir = std::getenv("CUPID_GPU_SHOTS")) {
+            std::string error;
+            std::string file = std::string(GetParam()) + "-" + name;
+            std::replace(file.begin(), file.end(), '/', '-');
+            const std::string stem = std::string(dir) + "/" + file;
+            gpu.SavePng(stem + "-gpu.png", error);
+            cpu.SavePng(stem + "-cpu.png", error);
+        }
+    }
     /// The frame on the GPU and on the CPU (the same renderer, effects switched to the CPU passes).
     void BothWays(Image& gpu, Image& cpu) {
         module->SetGpuEffects(true);
@@ -162,40 +176,48 @@ TEST_P(GpuEffectsAccelerated, TheBlurMatchesTheCpuPasses) {
     // The defaults; no iterations (only down and up again); full size with a wide spread; a
     // divisor that leaves a remainder (200 / 3); many iterations, where rounding could build up.
     const Case cases[] = {{3, 2, 0.6f}, {0, 2, 0.6f}, {2, 1, 1.5f}, {1, 3, 0.6f}, {8, 2, 0.6f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << GetParam() << ": iterations " << c.iterations << ", downSample "
-                                        << c.downSample << ", spread " << c.spread);
-        GameObject* cam = MainCamera(json::array({{{"type", "GaussianBlur"},
-                                                   {"gaussianBlurShader", "Effects/GaussianBlur"},
-                                                   {"iterations", c.iterations},
-                                                   {"blurSpread", c.spread},
-                                                   {"downSample", c.downSample}}}));
-        Frames(1);
-        Image gpu, cpu;
-        BothWays(gpu, cpu);
-        EXPECT_GT(module->gpuPasses()->pooledCount(), 0) << "the frame ran on render targets";
-        EXPECT_EQ(module->gpuPasses()->inUseCount(), 0) << "every target is back in the pool";
-        const Diff d = Compare(gpu, cpu);
-        std::printf("[%s] blur %d/%d/%.1f: GPU against CPU max %d, mean %.3f, bias %+.3f\n", GetParam(), c.iterations,
-                    c.downSample, c.spread, d.max, d.mean, d.bias);
-        if (const char* dir = std::getenv("CUPID_GPU_SHOTS")) {
-            std::string error;
-            const std::string stem = std::string(dir) + "/" + GetParam() + "-blur-" + std::to_string(c.iterations) +
-                                     "-" + std::to_string(c.downSample);
-            gpu.SavePng(stem + "-gpu.png", error);
-            cpu.SavePng(stem + "-cpu.png", error);
+    ASSERT_TRUE(module->gpuPasses()->shaders()) << "Mesa's GL and GL ES 2 build the effect shaders";
+    for (const bool shaders : {true, false})
+        for (const Case& c : cases) {
+            module->gpuPasses()->SetShaders(shaders);
+            const char* form = shaders ? "shaders" : "blending";
+            SCOPED_TRACE(testing::Message() << GetParam() << " " << form << ": iterations " << c.iterations
+                                            << ", downSample " << c.downSample << ", spread " << c.spread);
+            GameObject* cam = MainCamera(json::array({{{"type", "GaussianBlur"},
+                                                       {"gaussianBlurShader", "Effects/GaussianBlur"},
+                                                       {"iterations", c.iterations},
+                                                       {"blurSpread", c.spread},
+                                                       {"downSample", c.downSample}}}));
+            Frames(1);
+            Image gpu, cpu;
+            const long long passes = module->gpuPasses()->shaderPasses();
+            BothWays(gpu, cpu);
+            EXPECT_EQ(module->gpuPasses()->shaderPasses() - passes, shaders ? 2 * c.iterations : 0)
+                << "a shader pass for each blur pass";
+            EXPECT_GT(module->gpuPasses()->pooledCount(), 0) << "the frame ran on render targets";
+            EXPECT_EQ(module->gpuPasses()->inUseCount(), 0) << "every target is back in the pool";
+            const Diff d = Compare(gpu, cpu);
+            std::printf("[%s] %s blur %d/%d/%.1f: GPU against CPU max %d, mean %.3f, bias %+.3f\n", GetParam(), form,
+                        c.iterations, c.downSample, c.spread, d.max, d.mean, d.bias);
+            Shots(std::string(form) + "-blur-" + std::to_string(c.iterations) + "-" + std::to_string(c.downSample), gpu,
+                  cpu);
+            // A shader pass rounds once, as the CPU does: only the GPU's filtering differs.
+            // Blending rounds each of a pass's five taps into 8 bits, so its difference
+            // grows a little with every iteration: within 4 levels at the game's
+            // settings, and still small at eight iterations.
+            const bool many = c.iterations > 3;
+            if (shaders) {
+                EXPECT_LE(d.max, 3);
+                EXPECT_LT(d.mean, many ? 0.75 : 0.2);
+            } else {
+                EXPECT_LE(d.max, many ? 10 : 4);
+                EXPECT_LT(d.mean, many ? 2.0 : 0.75);
+                EXPECT_LT(std::abs(d.bias), many ? 2.0 : 0.6);
+            }
+            // And it is a blur: far from the sharp picture.
+            EXPECT_GT(Compare(gpu, plain).mean, 0.5);
+            DestroyImmediate(cam);
         }
-        // Each pass rounds its five taps into 8 bits (the CPU rounds once), so the
-        // difference grows a little with every iteration: within 4 levels at the
-        // game's settings, and still small at eight iterations.
-        const bool many = c.iterations > 3;
-        EXPECT_LE(d.max, many ? 10 : 4);
-        EXPECT_LT(d.mean, many ? 2.0 : 0.75);
-        EXPECT_LT(std::abs(d.bias), many ? 2.0 : 0.6);
-        // And it is a blur: far from the sharp picture.
-        EXPECT_GT(Compare(gpu, plain).mean, 0.5);
-        DestroyImmediate(cam);
-    }
 }
 
 TEST_P(GpuEffectsAccelerated, TheOutlineMatchesTheCpuPasses) {
@@ -216,45 +238,49 @@ TEST_P(GpuEffectsAccelerated, TheOutlineMatchesTheCpuPasses) {
     // that leaves a remainder; switched off (the image passes, the mask is still drawn).
     const Case cases[] = {
         {3, 2, 0.6f, true}, {0, 2, 0.6f, true}, {2, 1, 1.5f, true}, {1, 3, 0.6f, true}, {3, 2, 0.6f, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << GetParam() << ": iterations " << c.iterations << ", downSample "
-                                        << c.downSample << ", area " << c.area << (c.on ? "" : ", off"));
-        GameObject* cam = MainCamera(json::array({{{"type", "RenderImage"},
-                                                   {"isOutline", c.on},
-                                                   {"shader0", "Effects/OutlineMask"},
-                                                   {"shader1", "Effects/Outline"},
-                                                   {"iterations", c.iterations},
-                                                   {"blurArea", c.area},
-                                                   {"downSample", c.downSample}}}));
-        Frames(1);
-        Image gpu, cpu;
-        BothWays(gpu, cpu);
-        // Between frames only the mask is held, on whichever path drew it.
-        EXPECT_LE(module->gpuPasses()->inUseCount() + PostPasses::Of(*engine).inUseCount(), 1);
-        const Diff d = Compare(gpu, cpu);
-        std::printf("[%s] outline %d/%d/%.1f%s: GPU against CPU max %d, mean %.3f, bias %+.3f\n", GetParam(),
-                    c.iterations, c.downSample, c.area, c.on ? "" : " off", d.max, d.mean, d.bias);
-        if (const char* dir = std::getenv("CUPID_GPU_SHOTS")) {
-            std::string error;
-            const std::string stem = std::string(dir) + "/" + GetParam() + "-outline-" + std::to_string(c.iterations) +
-                                     "-" + std::to_string(c.downSample) + (c.on ? "" : "-off");
-            gpu.SavePng(stem + "-gpu.png", error);
-            cpu.SavePng(stem + "-cpu.png", error);
+    for (const bool shaders : {true, false})
+        for (const Case& c : cases) {
+            module->gpuPasses()->SetShaders(shaders);
+            const char* form = shaders ? "shaders" : "blending";
+            SCOPED_TRACE(testing::Message()
+                         << GetParam() << " " << form << ": iterations " << c.iterations << ", downSample "
+                         << c.downSample << ", area " << c.area << (c.on ? "" : ", off"));
+            GameObject* cam = MainCamera(json::array({{{"type", "RenderImage"},
+                                                       {"isOutline", c.on},
+                                                       {"shader0", "Effects/OutlineMask"},
+                                                       {"shader1", "Effects/Outline"},
+                                                       {"iterations", c.iterations},
+                                                       {"blurArea", c.area},
+                                                       {"downSample", c.downSample}}}));
+            Frames(1);
+            Image gpu, cpu;
+            const long long passes = module->gpuPasses()->shaderPasses();
+            BothWays(gpu, cpu);
+            // The shaders: two blur passes an iteration, the band and the outline.
+            EXPECT_EQ(module->gpuPasses()->shaderPasses() - passes,
+                      shaders && c.on && c.iterations > 0 ? 2 * c.iterations + 2 : 0);
+            // Between frames only the mask is held, on whichever path drew it.
+            EXPECT_LE(module->gpuPasses()->inUseCount() + PostPasses::Of(*engine).inUseCount(), 1);
+            const Diff d = Compare(gpu, cpu);
+            std::printf("[%s] %s outline %d/%d/%.1f%s: GPU against CPU max %d, mean %.3f, bias %+.3f\n", GetParam(),
+                        form, c.iterations, c.downSample, c.area, c.on ? "" : " off", d.max, d.mean, d.bias);
+            Shots(std::string(form) + "-outline-" + std::to_string(c.iterations) + "-" + std::to_string(c.downSample) +
+                      (c.on ? "" : "-off"),
+                  gpu, cpu);
+            EXPECT_LE(d.max, shaders ? 3 : 4);
+            EXPECT_LT(d.mean, shaders ? 0.1 : 0.5);
+            // A band shows around the tagged stars (a few thousand pixels change), unless it is off or
+            // without iterations (the mask less itself is nothing), where the picture passes through.
+            int changed = 0;
+            for (std::size_t i = 0; i < gpu.rgba.size(); i += 4)
+                changed += std::abs(static_cast<int>(gpu.rgba[i + 2]) - static_cast<int>(plain.rgba[i + 2])) > 30;
+            if (c.on && c.iterations > 0) {
+                EXPECT_GT(changed, 300) << "the band shows";
+            } else {
+                EXPECT_LE(Compare(gpu, plain).max, 2) << "the picture passes through";
+            }
+            DestroyImmediate(cam);
         }
-        EXPECT_LE(d.max, 4);
-        EXPECT_LT(d.mean, 0.5);
-        // A band shows around the tagged stars (a few thousand pixels change), unless it is off or
-        // without iterations (the mask less itself is nothing), where the picture passes through.
-        int changed = 0;
-        for (std::size_t i = 0; i < gpu.rgba.size(); i += 4)
-            changed += std::abs(static_cast<int>(gpu.rgba[i + 2]) - static_cast<int>(plain.rgba[i + 2])) > 30;
-        if (c.on && c.iterations > 0) {
-            EXPECT_GT(changed, 300) << "the band shows";
-        } else {
-            EXPECT_LE(Compare(gpu, plain).max, 2) << "the picture passes through";
-        }
-        DestroyImmediate(cam);
-    }
 }
 
 TEST_P(GpuEffectsAccelerated, AChainOfEffectsMatchesTheCpuPasses) {
@@ -266,15 +292,88 @@ TEST_P(GpuEffectsAccelerated, AChainOfEffectsMatchesTheCpuPasses) {
         json::array({{{"type", "RenderImage"}, {"shader0", "Effects/OutlineMask"}, {"shader1", "Effects/Outline"}},
                      {{"type", "GaussianBlur"}, {"gaussianBlurShader", "Effects/GaussianBlur"}}}));
     Frames(1);
-    Image gpu, cpu;
-    BothWays(gpu, cpu);
-    const Diff d = Compare(gpu, cpu);
-    std::printf("[%s] outline then blur: GPU against CPU max %d, mean %.3f, bias %+.3f\n", GetParam(), d.max, d.mean,
-                d.bias);
-    // Two effects' roundings add up (each alone stays within 4).
-    EXPECT_LE(d.max, 6);
-    EXPECT_LT(d.mean, 0.75);
-    EXPECT_LE(module->gpuPasses()->inUseCount(), 1);  // the mask
+    for (const bool shaders : {true, false}) {
+        module->gpuPasses()->SetShaders(shaders);
+        Image gpu, cpu;
+        BothWays(gpu, cpu);
+        const Diff d = Compare(gpu, cpu);
+        std::printf("[%s] %s outline then blur: GPU against CPU max %d, mean %.3f, bias %+.3f\n", GetParam(),
+                    shaders ? "shaders" : "blending", d.max, d.mean, d.bias);
+        // Two effects' roundings add up (each alone stays within 4).
+        EXPECT_LE(d.max, shaders ? 4 : 6);
+        EXPECT_LT(d.mean, 0.75);
+        EXPECT_LE(module->gpuPasses()->inUseCount(), 1);  // the mask
+    }
+}
+
+TEST_P(GpuEffectsAccelerated, ColourAndEdgesMatchTheCpuPasses) {
+    ASSERT_NE(module->gpuPasses(), nullptr);
+    // Drawn after the cameras, with SDL's own state: a sprite and a translucent fill that come out
+    // wrong if a shader pass left SDL's cached GL state untrue.
+    TextureRef star = module->LoadTexture("Sprites/fx_star.svg", 40, 40);
+    module->AddOverlay([star](RenderModule& m) {
+        const Vec2 quad[4] = {{150, 10}, {190, 10}, {190, 50}, {150, 50}};
+        m.DrawQuad(star.get(), quad, {1, 1, 1, 1});
+        m.FillRect(10, 350, 60, 30, {0.1f, 0.3f, 0.9f, 0.5f});
+    });
+    GameObject* plainCam = MainCamera(json::array());
+    const Image plain = module->Capture();
+    DestroyImmediate(plainCam);
+
+    struct Case {
+        const char* name;
+        json effect;
+        bool visible;  // far from the plain picture
+    };
+    const json colour = {{"type", "BrightnessSaturationAndContrast"},
+                         {"briSatConShader", "Effects/BrightnessSaturationAndContrast"}};
+    const json edges = {{"type", "EdgeDetection"}, {"edgeDetectShader", "Effects/EdgeDetection"}};
+    auto with = [](json e, const json& fields) {
+        e.update(fields);
+        return e;
+    };
+    const Case cases[] = {
+        // The command line's settings; all 1 (the image as it is); beyond the clamps.
+        {"colour 1.1/1.6/1.2", with(colour, {{"brightness", 1.1}, {"saturation", 1.6}, {"contrast", 1.2}}), true},
+        {"colour 1/1/1", colour, false},
+        {"colour 1.8/0/2.5", with(colour, {{"brightness", 1.8}, {"saturation", 0}, {"contrast", 2.5}}), true},
+        // Edges over the image; edges only over a background; half way, in colours.
+        {"edges over the image", edges, true},
+        {"edges only", with(edges, {{"edgesOnly", 1}}), true},
+        {"edges half", with(edges, {{"edgesOnly", 0.5}, {"edgeColor", "#802010"}, {"backgroundColor", "#f0e8a0"}}),
+         true},
+    };
+    for (const bool shaders : {true, false})
+        for (const Case& c : cases) {
+            module->gpuPasses()->SetShaders(shaders);
+            SCOPED_TRACE(testing::Message() << GetParam() << (shaders ? " shaders: " : " no shaders: ") << c.name);
+            GameObject* cam = MainCamera(json::array({c.effect}));
+            Frames(1);
+            Image gpu, cpu;
+            const long long passes = module->gpuPasses()->shaderPasses();
+            BothWays(gpu, cpu);
+            const Diff d = Compare(gpu, cpu);
+            std::printf("[%s] %s %s: GPU against CPU max %d, mean %.3f, bias %+.3f\n", GetParam(),
+                        shaders ? "shaders" : "no shaders", c.name, d.max, d.mean, d.bias);
+            Shots(std::string(shaders ? "shaders-" : "cpu-") + c.name, gpu, cpu);
+            if (shaders) {
+                EXPECT_EQ(module->gpuPasses()->shaderPasses(), passes + 1) << "one shader pass drew the frame";
+                EXPECT_FALSE(Log().Contains("effect shaders stop"));
+                // Only rounding differs: the GPU may round a tie the other way (a mix half way).
+                EXPECT_LE(d.max, 2);
+                EXPECT_LT(d.mean, 0.3);
+            } else {
+                // Blending cannot mix channels: the camera's effects run on the CPU, the same frame.
+                EXPECT_EQ(module->gpuPasses()->shaderPasses(), passes);
+                EXPECT_EQ(d.max, 0);
+            }
+            EXPECT_EQ(module->gpuPasses()->inUseCount(), 0);
+            if (c.visible)
+                EXPECT_GT(Compare(gpu, plain).mean, 2.0) << "the effect shows";
+            else
+                EXPECT_LE(Compare(gpu, plain).max, 1) << "the picture passes through";
+            DestroyImmediate(cam);
+        }
 }
 
 TEST_P(GpuEffectsAccelerated, ThePoolReusesTargetsAndIgnoresStaleHandles) {
@@ -308,6 +407,9 @@ class GpuEffectsSoftware : public GpuEffects {};
 
 TEST_P(GpuEffectsSoftware, ARendererWithoutTheGpuFormRunsTheCpuPasses) {
     EXPECT_EQ(module->gpuPasses(), nullptr);
+    const detail::GlPasses gl(renderer);
+    EXPECT_FALSE(gl.available()) << "no GL context behind the software renderer";
+    EXPECT_NE(gl.reason().find("software"), std::string::npos) << gl.reason();
     GameObject* cam =
         MainCamera(json::array({{{"type", "GaussianBlur"}, {"gaussianBlurShader", "Effects/GaussianBlur"}}}));
     Frames(1);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/Debug.h"
+#include "platform/render/detail/GlPasses.h"
 
 namespace engine {
 
@@ -42,6 +43,53 @@ GpuPasses::GpuPasses(void* renderer) : mRenderer(renderer) {
     for (int mode : {mAdd, mSubtract, mOver, mWhite})
         mAvailable = mAvailable && SDL_SetTextureBlendMode(probe, static_cast<SDL_BlendMode>(mode)) == 0;
     SDL_DestroyTexture(probe);
+    if (!mAvailable) return;
+    mGl = std::make_unique<detail::GlPasses>(R(renderer));
+    if (!mGl->available()) {
+        Debug::Log("render: no effect shaders (" + mGl->reason() +
+                   "); blur and outline run on render targets, colour and edges on the CPU");
+        mGl.reset();
+    }
+}
+
+bool GpuPasses::shaders() const { return mShadersOn && mGl && mGl->available(); }
+
+bool GpuPasses::Shade(int program, GpuImage input0, GpuImage input1, GpuImage destination, const float (&p)[3][4]) {
+    if (!shaders() || !input0.texture || !destination) return false;
+    if (!mGl->Run(static_cast<detail::GlPasses::Program>(program), T(input0), T(input1), T(destination), p))
+        return false;
+    ++mShaderPasses;
+    return true;
+}
+
+bool GpuPasses::ColourAdjust(GpuImage source, GpuImage destination, float brightness, float saturation,
+                             float contrast) {
+    if (source.texture == destination.texture) return false;
+    const float p[3][4] = {{brightness, saturation, contrast, 0}, {}, {}};
+    return Shade(detail::GlPasses::kColour, source, {}, destination, p);
+}
+
+bool GpuPasses::Edges(GpuImage source, GpuImage destination, float edgesOnly, Color edge, Color background) {
+    if (source.texture == destination.texture || source.width < 1 || source.height < 1) return false;
+    const float p[3][4] = {
+        {edgesOnly, 1.0f / static_cast<float>(source.width), 1.0f / static_cast<float>(source.height), 0},
+        {edge.r, edge.g, edge.b, edge.a},
+        {background.r, background.g, background.b, background.a}};
+    return Shade(detail::GlPasses::kEdges, source, {}, destination, p);
+}
+
+bool GpuPasses::Band(GpuImage blurred, GpuImage sharp, GpuImage destination) {
+    if (!sharp.texture || blurred.texture == destination.texture || sharp.texture == destination.texture) return false;
+    const float p[3][4] = {};
+    return Shade(detail::GlPasses::kBand, blurred, sharp, destination, p);
+}
+
+bool GpuPasses::Outline(GpuImage scene, GpuImage band, GpuImage destination, Color colour, float strength) {
+    if (!band.texture || scene.texture == destination.texture || band.texture == destination.texture) return false;
+    const float p[3][4] = {{Clamp01(colour.r), Clamp01(colour.g), Clamp01(colour.b), Clamp01(colour.a)},
+                           {std::max(0.0f, strength), 0, 0, 0},
+                           {}};
+    return Shade(detail::GlPasses::kOutline, scene, band, destination, p);
 }
 
 GpuPasses::~GpuPasses() {
@@ -144,6 +192,15 @@ void GpuPasses::Copy(GpuImage source, GpuImage destination) {
 
 void GpuPasses::Blur(GpuImage source, GpuImage destination, float size, bool horizontal) {
     if (!source || !destination || source.texture == destination.texture) return;
+    if (shaders() && source.width == destination.width && source.height == destination.height) {
+        // One pass reading the five taps; a huge size only reads the edge texels.
+        const float step = std::clamp(size, -65536.0f, 65536.0f);
+        const float p[3][4] = {{horizontal ? step / static_cast<float>(source.width) : 0.0f,
+                                horizontal ? 0.0f : step / static_cast<float>(source.height), 0, 0},
+                               {},
+                               {}};
+        if (Shade(detail::GlPasses::kBlur, source, {}, destination, p)) return;
+    }
     Target(destination, true);
     SDL_SetTextureBlendMode(T(source), static_cast<SDL_BlendMode>(mAdd));
     SDL_SetTextureColorMod(T(source), 255, 255, 255);

@@ -1,20 +1,29 @@
 #pragma once
-// Screen effects on the GPU: passes drawn between render-target textures with
-// SDL's blend modes, no read-back and no shader of our own, so they run on any
-// accelerated SDL renderer (OpenGL, OpenGL ES 2, WebGL) that has render
-// targets and the custom blend modes used below. The software renderer has
-// neither, and the CPU passes (PostPasses) serve it: headless screenshots.
+// Screen effects on the GPU, drawn between render-target textures with no
+// read-back. On SDL's "opengl" and "opengles2" renderers (WebGL in the
+// browser) the passes are small shaders on SDL's own GL context
+// (detail/GlPasses); elsewhere, or when those cannot be built, the blur and
+// the outline are drawn with SDL's blend modes alone, which any accelerated
+// renderer with render targets and the custom blend modes below runs. Colour
+// and edges mix channels, which blending cannot, so they need the shaders.
+// The software renderer has neither, and the CPU passes (PostPasses) serve
+// it: headless screenshots.
 //
 // Sampling follows the CPU passes: a destination pixel centre maps to the
 // same texture coordinate of the source, read bilinearly and clamped at the
 // edges (SDL's textures clamp to the edge). Every pass works on all four
 // channels alike, as the CPU ones do.
 
+#include <memory>
 #include <vector>
 
 #include "platform/core/Math.h"
 
 namespace engine {
+
+namespace detail {
+class GlPasses;
+}
 
 /// A render target of the pool (an SDL_Texture*) and its size.
 struct GpuImage {
@@ -42,6 +51,12 @@ public:
 
     /// An accelerated renderer with render targets and additive and subtractive blending.
     bool available() const { return mAvailable; }
+    /// Whether the passes run as shaders (SDL's GL or GL ES 2 renderer, the programs built, not switched off).
+    bool shaders() const;
+    /// Switches the shaders off (the blend-mode passes serve alone) or back on; tests and benchmarks compare.
+    void SetShaders(bool on) { mShadersOn = on; }
+    /// Shader passes drawn so far.
+    long long shaderPasses() const { return mShaderPasses; }
 
     /// A w × h target from the pool (a free one of that size, else a new one);
     /// its pixels are whatever it last held. Empty when it cannot be made.
@@ -69,6 +84,19 @@ public:
     /// The alpha becomes t + a × (1 − t) (the CPU pass keeps max(a, t): the same on an opaque image).
     void Tint(GpuImage cover, GpuImage destination, Color colour);
 
+    // Shader passes only: each returns false, drawing nothing, when the shaders do not run.
+
+    /// Brightness, saturation and contrast (1 each leaves the image as it is), as the CPU pass.
+    bool ColourAdjust(GpuImage source, GpuImage destination, float brightness, float saturation, float contrast);
+    /// The CPU pass's edges: Sobel on luminance, `edgesOnly` 0 over the image, 1 over `background`.
+    bool Edges(GpuImage source, GpuImage destination, float edgesOnly, Color edge, Color background);
+    /// The outline's band: `blurred` less `sharp` (masks of one size), at least 0, in every channel.
+    bool Band(GpuImage blurred, GpuImage sharp, GpuImage destination);
+    /// Lays `colour` over `scene` where `band` (read bilinearly) is, times `strength`, into `destination`:
+    /// scene × (1 − t) + colour × t with t = min(band × strength, 1) × the colour's alpha; the alpha
+    /// becomes max(scene alpha, t).
+    bool Outline(GpuImage scene, GpuImage band, GpuImage destination, Color colour, float strength);
+
     /// Makes `target` the renderer's target (empty: the screen) and, with `clear`, fills it with `colour`.
     void Target(GpuImage target, bool clear, Color colour = {0, 0, 0, 0});
     /// Turns coverage into a flat white mask: every channel of `destination` becomes `source`'s alpha.
@@ -83,7 +111,11 @@ private:
         unsigned serial = 0;
     };
     void Draw(GpuImage source, int blendMode, Uint8Colour modulate);
+    bool Shade(int program, GpuImage input0, GpuImage input1, GpuImage destination, const float (&p)[3][4]);
     void* mRenderer;
+    std::unique_ptr<detail::GlPasses> mGl;
+    bool mShadersOn = true;
+    long long mShaderPasses = 0;
     bool mAvailable = false;
     bool mWarned = false;
     int mAdd = 0;       // SDL_BlendMode: dst + src in every channel
