@@ -7,7 +7,8 @@
 //   closed tab keep the saved level;
 //   on a desktop screen: the page letterboxes a portrait canvas and the mouse
 //   aims;
-//   on a notched phone: the page passes its safe-area insets to the game;
+//   on a notched phone: the page passes its safe-area insets to the game, and
+//   a tap that starts and ends within one frame starts the level;
 //   the page's console shows no errors.
 //
 //   node --test tests/web/browser.test.mjs      (CUPID_WEB_BUILD: the build, default build-web/game)
@@ -210,6 +211,21 @@ test('on a notched phone: the page hands the safe-area insets to the game', asyn
   assert.ok(i >= 0, args.join(' '));
   assert.equal(args[i + 1], `${Math.round(30 * 2.625)},0,${Math.round(15 * 2.625)},0`);
   await until(page, 'the main menu', onScreen('MainUI'));
+  await page.waitForTimeout(1000);  // the menu opens
+  // A quick tap on a slow phone: the touch starts and ends before the next
+  // frame, so the game sees both in one frame. It still starts the level.
+  const tap = toPage(await canvasBox(page), 540, 1500);
+  await page.evaluate(({ x, y }) => {
+    const canvas = document.querySelector('canvas');
+    const touch = new Touch({ identifier: 7, target: canvas, clientX: x, clientY: y, pageX: x, pageY: y });
+    const send = (type, touches) => canvas.dispatchEvent(new TouchEvent(type, {
+      touches, targetTouches: touches, changedTouches: [touch], bubbles: true, cancelable: true,
+    }));
+    send('touchstart', [touch]);
+    send('touchend', []);
+  }, tap);
+  const playing = await until(page, 'level 1 after a tap within one frame', onScreen('GameUI'));
+  assert.equal(playing.level.number, 1);
   await context.close();
 });
 
