@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "data/LocalData.h"
+#include "flow/EventManager.h"
 #include "flow/GameBoot.h"
 #include "flow/GameComponents.h"
 #include "platform/Finger.h"
@@ -210,6 +212,68 @@ int Preview(Vec2 p0, Vec2 v, float g, Cast cast) {
     return 49;
 }
 
+// What a hand-written Box2D game keeps of its preview: one sprite a dot, placed,
+// faded and shrunk along the arc every frame (the game's dots do the same).
+struct BareDots {
+    struct Dot {
+        Vec2 at;
+        float alpha = 0, size = 0;
+    };
+    Dot dots[50];
+    int shown = 0;
+
+    // The arc from p0 at velocity v up to the first hit, as the cupid casts it,
+    // and its dots. Returns the number of dots shown.
+    template <class Cast>
+    int Show(Vec2 p0, Vec2 v, float g, Cast cast) {
+        Vec2 points[50];
+        int n = 0;
+        points[n++] = p0;
+        for (int k = 1; k <= 49; ++k) {
+            const float t = static_cast<float>(k) * 0.02f * 3.0f;
+            const Vec2 c{p0.x + v.x * t, p0.y + v.y * t + t * t * (g * -0.5f)};
+            if (cast(points[n - 1], c)) break;
+            points[n++] = c;
+        }
+        for (int i = 0; i < n; ++i) {
+            const float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+            const float nearBow = std::clamp((points[i] - p0).Magnitude() / 0.8f, 0.0f, 1.0f);
+            dots[i] = {points[i], (1.0f - 0.75f * t) * nearBow, 0.3f * (1.0f - 0.45f * t)};
+        }
+        shown = n;
+        return n;
+    }
+};
+
+// The throw the cupid previews in one aiming frame: what the drag handed it.
+struct Throw {
+    float length = 0;
+    Vec3 dir;
+};
+
+// Listens to the preview's own event, so the bare copy previews the very
+// throws the game does, frame by frame.
+struct ThrowRecorder {
+    std::vector<Throw> throws;
+    void OnDraw(const EventParam& p) { throws.push_back({p.GetFloat(0), p.GetVec3(1)}); }
+};
+
+// The velocity the cupid launches (and previews) for a throw.
+Vec2 ThrowVelocity(const Cupid& cupid, const Throw& t) {
+    const Vec3 dir = t.dir.Normalized();
+    const float power = std::clamp(t.length, cupid.minDis, cupid.maxDis);
+    return {dir.x * cupid.mSpeed * power, dir.y * cupid.mSpeed * power};
+}
+
+// Trajectory dots the game shows now.
+int ShownDots(Engine& e) {
+    GameObject* points = e.GetWorld().Find("Points");
+    int n = 0;
+    for (int i = 0; points && i < points->transform().childCount(); ++i)
+        n += points->transform().GetChild(i)->gameObject().activeSelf() ? 1 : 0;
+    return n;
+}
+
 // Figures kept for the ratios printed at the end (mean microseconds per iteration).
 std::map<std::string, double> gMeans;
 void Keep(const char* name, benchmark::State& state, std::chrono::steady_clock::time_point t0) {
@@ -217,13 +281,19 @@ void Keep(const char* name, benchmark::State& state, std::chrono::steady_clock::
     if (state.iterations() > 0) gMeans[name] = us / static_cast<double>(state.iterations());
 }
 
+// The level's cupid (null when none).
+Cupid* FindCupid(Engine& e) {
+    GameObject* level = e.GetWorld().Find("GameLevel");
+    std::vector<Cupid*> found;
+    if (level) level->GetComponentsInChildren<Cupid>(found);
+    return found.empty() ? nullptr : found[0];
+}
+
 // Where the level's cupid stands and the throw the benchmarks preview.
 Vec2 CupidPosition(Engine& e) {
-    GameObject* cupid = e.GetWorld().Find("GameLevel");
-    std::vector<Cupid*> found;
-    if (cupid) cupid->GetComponentsInChildren<Cupid>(found);
-    if (found.empty()) return {0, 0};
-    const Vec3 p = found[0]->transform().position();
+    Cupid* cupid = FindCupid(e);
+    if (!cupid) return {0, 0};
+    const Vec3 p = cupid->transform().position();
     return {p.x, p.y};
 }
 constexpr Vec2 kThrow{7.0f, 6.0f};
@@ -232,6 +302,14 @@ void AimFrame(Game& g, int i) {
     // The finger held down and moving a little every frame, as while aiming.
     g.finger->Move({500.0f + static_cast<float>(i % 40) * 4.0f, 1250.0f});
     g.engine->Frame();
+}
+
+// The measured frames, apart from the warm-up ones, so a profiler can count
+// them alone (valgrind --tool=callgrind --toggle-collect='*MeasuredAimFrame*').
+// The barrier keeps the frame from being a tail call, which callgrind would count outside.
+[[gnu::noinline]] void MeasuredAimFrame(Game& g, int i) {
+    AimFrame(g, i);
+    benchmark::ClobberMemory();
 }
 
 void BM_FrameWhileAiming_Level5(benchmark::State& state) {
@@ -245,7 +323,7 @@ void BM_FrameWhileAiming_Level5(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const long long before = gAllocations.load();
-        AimFrame(g, i++);
+        MeasuredAimFrame(g, i++);
         allocs += gAllocations.load() - before;
         ++frames;
     }
@@ -255,28 +333,67 @@ void BM_FrameWhileAiming_Level5(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWhileAiming_Level5)->Unit(benchmark::kMicrosecond);
 
+// One bare aiming frame: the fixed steps of a 1/60 s frame (0.02 s each,
+// accumulated), then the preview of this frame's throw and its dots.
+[[gnu::noinline]] void BareAimFrame(BareWorld& bare, BareDots& dots, double& acc, Vec2 p0, Vec2 v, float g,
+                                    std::uint16_t mask) {
+    for (acc += 1.0 / 60.0; acc >= 0.02 - 1e-9; acc -= 0.02) bare.world.Step(0.02f, 8, 3);
+    dots.Show(p0, v, g, [&](Vec2 a, Vec2 b) { return bare.Cast(b2Vec2(a.x, a.y), b2Vec2(b.x, b.y), mask); });
+    benchmark::DoNotOptimize(dots);
+}
+
 void BM_BareBox2DAimingFrame_Level5(benchmark::State& state) {
-    // What the aiming frame asks of Box2D, in a bare program: the fixed steps
-    // of a 1/60 s frame (0.02 s each, accumulated) and one preview of 49 casts.
+    // What the aiming frame asks of Box2D, in a bare program: the same steps,
+    // and the preview of the same throws, one a frame, with the same hits.
     Game g(5);
     g.ToMenu();
     g.TapMenuAndSettle();
     g.finger->Down({300.0f, 1300.0f});
-    for (int i = 0; i < 120; ++i) AimFrame(g, i);  // the same world the aiming frames step
+    // The aiming frames' throws repeat every 40 frames; the last 40 warm-up
+    // frames record them and how many dots each showed.
+    ThrowRecorder rec;
+    std::vector<int> gameDots;
+    EventManager& bus = EventManager::Instace();
+    for (int i = 0; i < 120; ++i) {
+        if (i == 80) bus.AddEvent(EventKey::DrawPos, CallBack::Bind<&ThrowRecorder::OnDraw>(&rec));
+        AimFrame(g, i);  // the same world the aiming frames step
+        if (i >= 80) gameDots.push_back(ShownDots(*g.engine));
+    }
+    bus.RemoveEvent(EventKey::DrawPos, CallBack::Bind<&ThrowRecorder::OnDraw>(&rec));
+    Cupid* cupid = FindCupid(*g.engine);
+    if (!cupid || rec.throws.size() != 40) {
+        state.SkipWithError("no cupid, or the aiming frames previewed no throws");
+        return;
+    }
     BareWorld bare(*g.engine);
     const Vec2 p0 = CupidPosition(*g.engine);
     const float grav = bare.world.GetGravity().Length();
     const std::uint16_t mask = static_cast<std::uint16_t>(LayerMask::kDefaultRaycastLayers & 0xFFFF);
+    std::vector<Vec2> velocities;
+    for (const Throw& t : rec.throws) velocities.push_back(ThrowVelocity(*cupid, t));
+    // The same dots for every throw (checked on a copy, so the timed world is untouched).
+    int same = 0;
+    {
+        BareWorld check(*g.engine);
+        BareDots dots;
+        for (std::size_t k = 0; k < velocities.size(); ++k)
+            same += dots.Show(p0, velocities[k], grav, [&](Vec2 a, Vec2 b) {
+                return check.Cast(b2Vec2(a.x, a.y), b2Vec2(b.x, b.y), mask);
+            }) == gameDots[k];
+    }
+    std::printf("bare preview shows the game's dots for %d of %zu throws\n", same, velocities.size());
+    BareDots dots;
     double acc = 0;
+    int i = 0;
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        for (acc += 1.0 / 60.0; acc >= 0.02 - 1e-9; acc -= 0.02) bare.world.Step(0.02f, 8, 3);
-        benchmark::DoNotOptimize(Preview(
-            p0, kThrow, grav, [&](Vec2 a, Vec2 b) { return bare.Cast(b2Vec2(a.x, a.y), b2Vec2(b.x, b.y), mask); }));
+        BareAimFrame(bare, dots, acc, p0, velocities[static_cast<std::size_t>(i % 40)], grav, mask);
+        ++i;
     }
     Keep("bare aiming frame", state, t0);
     state.counters["bodies"] = bare.world.GetBodyCount();
     state.counters["joints"] = bare.world.GetJointCount();
+    state.counters["same_dots"] = same;
 }
 BENCHMARK(BM_BareBox2DAimingFrame_Level5)->Unit(benchmark::kMicrosecond);
 

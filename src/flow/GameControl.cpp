@@ -124,33 +124,30 @@ void GameControl::CreateCupid() {
 
 // ---- trajectory dots -------------------------------------------------------------------
 
+// The dots stay under the points parent, shown or hidden: a frame of aiming
+// moves the ones it keeps, shows more from the hidden ones (or new ones) and
+// hides the rest. So dot i is the same object in every frame of a press, and
+// nothing is re-parented or switched on and off while the arc only moves.
+
 void GameControl::RecycleAllPoint() {
     FindParents();
     GameObject* points = mPointsParent.Get();
     if (!points) return;
-    Transform* up = points->transform().parent();
-    for (int i = points->transform().childCount() - 1; i >= 0; --i) {
-        GameObject& dot = points->transform().GetChild(i)->gameObject();
-        dot.SetActive(false);
-        dot.transform().SetParent(up, true);
-        mPpoints.emplace_back(&dot);
-    }
+    for (int i = points->transform().childCount() - 1; i >= 0; --i)
+        points->transform().GetChild(i)->gameObject().SetActive(false);
 }
 
 void GameControl::CreatePoints(const std::vector<Vec2>& pointList) {
     FindParents();
     GameObject* points = mPointsParent.Get();
     if (!points) return;
-    std::size_t index = 0;
+    Transform& parent = points->transform();
+    int index = 0;
     for (const Vec2& p : pointList) {
         GameObject* dot = nullptr;
-        while (!dot && !mPpoints.empty()) {
-            dot = mPpoints.back().Get();
-            mPpoints.pop_back();
-        }
-        if (!dot) dot = Instantiate(LoadResUrl::Point, &points->transform());
-        if (!dot) return;  // the dot template is missing (logged once per try)
-        dot->transform().SetParent(&points->transform(), true);
+        if (index < parent.childCount()) dot = &parent.GetChild(index)->gameObject();
+        if (!dot) dot = Instantiate(LoadResUrl::Point, &parent);
+        if (!dot) break;  // the dot template is missing (logged once per try)
         dot->transform().SetPosition({p.x, p.y, 0});
         dot->SetActive(true);
         // Along the arc the dots shrink and fade, so the near part reads
@@ -165,6 +162,16 @@ void GameControl::CreatePoints(const std::vector<Vec2>& pointList) {
         }
         ++index;
     }
+    for (int i = index; i < parent.childCount(); ++i) parent.GetChild(i)->gameObject().SetActive(false);
+}
+
+int GameControl::hiddenPoints() const {
+    const GameObject* points = mPointsParent.Get();
+    if (!points) return 0;
+    int n = 0;
+    for (int i = 0; i < points->transform().childCount(); ++i)
+        n += points->transform().GetChild(i)->gameObject().activeSelf() ? 0 : 1;
+    return n;
 }
 
 // ---- pairs, hearts and babies ------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 // Play control: builds a level (background, level template, HUD), keeps the
-// pool of trajectory dots, the animal waiting for its partner and the count
+// trajectory dots, the animal waiting for its partner and the count
 // of met animals, turns each met pair into a heart, a kiss and, one step
 // later, a baby, and checks when the level is passed. The steps after a pair
 // meets run through a queue of delayed calls driven by the HUD's hearts and
@@ -36,8 +36,10 @@ public:
     void CreateBg();
     void CreateCupid();
 
+    /// Hides every trajectory dot (they stay, hidden, for the next press).
     void RecycleAllPoint();
-    /// Shows a dot at each point (world units), from the pool first.
+    /// Shows a dot at each point (world units), in order: the dots already
+    /// there first, new ones only past them; dots past the list are hidden.
     void CreatePoints(const std::vector<engine::Vec2>& pointList);
 
     void AddMatchNum() { ++mMatchNum; }
@@ -54,7 +56,8 @@ public:
     // Read by the HUD, the automation state line and tests.
     int matchNum() const { return mMatchNum; }
     std::size_t pendingDelayCalls() const { return mDelayCall.size(); }
-    std::size_t pooledPoints() const { return mPpoints.size(); }
+    /// Trajectory dots kept hidden for reuse.
+    int hiddenPoints() const;
     /// Owner of this level's timers: killed (and replaced) by every ResetData.
     const engine::Trackable* levelTimers() const { return mLevelTimers.get(); }
     bool levelPassed() const { return mPassed; }
@@ -86,7 +89,6 @@ private:
     engine::Handle<engine::GameObject> mStayMatchTrans;
     engine::Handle<engine::GameObject> mPointsParent;
     engine::Handle<engine::GameObject> mLevelParent;
-    std::vector<engine::Handle<engine::GameObject>> mPpoints;
     std::deque<std::function<void()>> mDelayCall;
     const Merge_Config::Map* mMergeCfg = nullptr;
     int mMatchNum = 0;

@@ -71,7 +71,7 @@ void Cupid::Draw(const EventParam& param) {
         mPoints.push_back(c);
     }
     Physics2D::SetAutoSyncTransforms(autoSync);
-    GameControl::Instance().RecycleAllPoint();
+    // The dots of the last frame move to this frame's arc; the surplus hides.
     GameControl::Instance().CreatePoints(mPoints);
 }
 

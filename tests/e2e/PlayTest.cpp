@@ -107,6 +107,25 @@ TEST_F(Play, AimingShowsDotsAndTurnsTheArcher) {
     EXPECT_EQ(r.states[2]["dots"], 0);                  // lifting the finger clears the preview
 }
 
+// The preview's dots are kept between presses: after a cancelled press, a
+// retry of the level and the settings window opened and closed, the same
+// aim shows the same dots again, and every release clears them.
+TEST_F(Play, TheDotsComeBackTheSameAfterARetryAndAWindow) {
+    const std::string aim = "down 300 1300\nwait 3\nmove 600 1000\nwait 3\nstate\n";
+    const std::string cancel = "move 300 1300\nwait 1\nup\nwait 2\nstate\n";
+    PlayRun r = Script("wait 40\ntap-ui MainUI/bg\nwait 60\n" + aim + cancel + "tap-ui GameUI/n38\nwait 30\n" + aim +
+                       cancel + "tap-ui GameUI/n37\nwait 30\ntap-ui SetUI/AnimCom/n4\nwait 30\n" + aim + cancel);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 6u);
+    const int dots = r.states[0]["dots"].get<int>();
+    EXPECT_GT(dots, 5);
+    for (std::size_t i = 0; i < r.states.size(); i += 2) {
+        EXPECT_EQ(r.states[i]["dots"], dots) << "press " << i / 2;
+        EXPECT_EQ(r.states[i + 1]["dots"], 0) << "press " << i / 2;
+        EXPECT_TRUE(r.states[i + 1]["arrows"].empty());  // cancelled presses shoot nothing
+    }
+}
+
 TEST_F(Play, RetrySettingsAndHome) {
     PlayRun r = Script(std::string("wait 40\ntap-ui MainUI/bg\nwait 60\n") + kSolveLevel1 +
                        "wait 20\ntap-ui GameUI/n38\nwait 30\nstate\n"

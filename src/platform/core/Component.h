@@ -76,7 +76,8 @@ private:
     bool mEnabledCalled = false;  // OnEnable delivered and OnDisable not yet
     bool mDestroyed = false;      // OnDestroy delivered or pending destruction running
     bool mPendingDestroy = false;
-    int mSlot = -1;  // index in the World's component list
+    int mSlot = -1;        // index in the World's component list
+    int mUpdateSlot = -1;  // index in its update list (-1: the type wants no per-frame calls)
 };
 
 /// A scripted component (game behaviours derive from it). Adds timed routines.

@@ -153,6 +153,15 @@ Affine Transform::localToWorldMatrix() const {
     return mWorldMatrix;
 }
 
+Affine Transform::worldToLocalMatrix() const {
+    RefreshWorld();
+    if (mInverseVersion != mWorldVersion) {
+        mWorldInverse = mWorldMatrix.Inverse();
+        mInverseVersion = mWorldVersion;
+    }
+    return mWorldInverse;
+}
+
 Vec3 Transform::position() const {
     return mParent ? mParent->localToWorldMatrix().TransformPoint(mLocalPosition) : mLocalPosition;
 }

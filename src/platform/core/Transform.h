@@ -71,7 +71,7 @@ public:
     void Rotate(Vec3 eulerDelta) { SetLocalEulerAngles(mLocalEuler + eulerDelta); }
 
     Affine localToWorldMatrix() const;
-    Affine worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
+    Affine worldToLocalMatrix() const;
     Vec3 TransformPoint(Vec3 p) const { return localToWorldMatrix().TransformPoint(p); }
     Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocalMatrix().TransformPoint(p); }
     Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
@@ -99,6 +99,8 @@ private:
     // child can tell whether its parent's cache is still the one it used.
     mutable Affine mWorldMatrix;
     mutable Quat mWorldRotation;
+    mutable Affine mWorldInverse;  // of mWorldMatrix when mInverseVersion == mWorldVersion
+    mutable std::uint64_t mInverseVersion = 0;
     mutable std::uint64_t mWorldVersion = 0;  // 0: never computed
     mutable std::uint64_t mParentVersionUsed = 0;
     mutable const Transform* mParentUsed = nullptr;

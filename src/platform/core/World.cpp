@@ -55,6 +55,11 @@ GameObject* World::Find(std::string_view path) const {
 void World::Register(Component& c) {
     c.mSlot = static_cast<int>(mComponents.size());
     mComponents.push_back(&c);
+    // A type wants per-frame calls or never does: only those enter the update list.
+    if (c.WantsUpdates()) {
+        c.mUpdateSlot = static_cast<int>(mUpdaters.size());
+        mUpdaters.push_back(&c);
+    }
     ++mLiveComponents;
 }
 
@@ -62,20 +67,28 @@ void World::Unregister(Component& c) {
     if (c.mSlot < 0) return;
     mComponents[static_cast<std::size_t>(c.mSlot)] = nullptr;
     c.mSlot = -1;
+    if (c.mUpdateSlot >= 0) {
+        mUpdaters[static_cast<std::size_t>(c.mUpdateSlot)] = nullptr;
+        c.mUpdateSlot = -1;
+    }
     --mLiveComponents;
     mHoles = true;
 }
 
 void World::Compact() {
     if (!mHoles) return;
-    std::size_t w = 0;
-    for (std::size_t r = 0; r < mComponents.size(); ++r) {
-        if (Component* c = mComponents[r]) {
-            c->mSlot = static_cast<int>(w);
-            mComponents[w++] = c;
+    auto squeeze = [](std::vector<Component*>& list, int Component::*slot) {
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < list.size(); ++r) {
+            if (Component* c = list[r]) {
+                c->*slot = static_cast<int>(w);
+                list[w++] = c;
+            }
         }
-    }
-    mComponents.resize(w);
+        list.resize(w);
+    };
+    squeeze(mComponents, &Component::mSlot);
+    squeeze(mUpdaters, &Component::mUpdateSlot);
     mHoles = false;
 }
 
@@ -92,6 +105,7 @@ void World::ReconcileComponent(Component& c, bool objectActive) {
     bool want = objectActive && c.mEnabled && c.mAwoken;
     if (want && !c.mEnabledCalled) {
         c.mEnabledCalled = true;
+        if (!c.mStarted) mStartsDue = true;
         c.OnEnable();
     } else if (!want && c.mEnabledCalled) {
         c.mEnabledCalled = false;
@@ -132,40 +146,45 @@ void World::Reconcile(GameObject& root) {
 }
 
 void World::RunFixedUpdate() {
-    const std::size_t n = mComponents.size();
+    const std::size_t n = mUpdaters.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = mComponents[i];
-        if (!c || !c->mEnabledCalled || !c->WantsUpdates()) continue;
+        Component* c = mUpdaters[i];
+        if (!c || !c->mEnabledCalled) continue;
         if (!c->mStarted) {
             c->mStarted = true;
             c->Start();
-            if (mComponents[i] != c || !c->mEnabledCalled) continue;
+            if (mUpdaters[i] != c || !c->mEnabledCalled) continue;
         }
         c->FixedUpdate();
     }
 }
 
 void World::RunUpdate() {
-    std::size_t n = mComponents.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = mComponents[i];
-        if (c && !c->mStarted && c->mEnabledCalled) {
-            c->mStarted = true;
-            c->Start();
+    // Start runs for every enabled component, updating or not, in creation
+    // order; the walk is needed only once something was enabled unstarted.
+    if (mStartsDue) {
+        mStartsDue = false;
+        const std::size_t n = mComponents.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = mComponents[i];
+            if (c && !c->mStarted && c->mEnabledCalled) {
+                c->mStarted = true;
+                c->Start();
+            }
         }
     }
-    n = mComponents.size();
+    const std::size_t n = mUpdaters.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = mComponents[i];
-        if (c && c->mStarted && c->mEnabledCalled && c->WantsUpdates()) c->Update();
+        Component* c = mUpdaters[i];
+        if (c && c->mStarted && c->mEnabledCalled) c->Update();
     }
 }
 
 void World::RunLateUpdate() {
-    const std::size_t n = mComponents.size();
+    const std::size_t n = mUpdaters.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = mComponents[i];
-        if (c && c->mStarted && c->mEnabledCalled && c->WantsUpdates()) c->LateUpdate();
+        Component* c = mUpdaters[i];
+        if (c && c->mStarted && c->mEnabledCalled) c->LateUpdate();
     }
 }
 

@@ -71,6 +71,8 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> mRoots;
     std::vector<Component*> mComponents;  // creation order; null where removed
+    std::vector<Component*> mUpdaters;    // those that want per-frame calls, same order and holes
+    bool mStartsDue = false;              // a component was enabled and has not started yet
     std::size_t mLiveComponents = 0;
     bool mHoles = false;
     std::vector<Handle<GameObject>> mPendingObjects;

@@ -231,6 +231,46 @@ TEST_F(ObjectModel, LifecycleRunsInOrder) {
     EXPECT_EQ(world().roots().size(), 0u);
 }
 
+namespace {
+// A component of a type that wants no per-frame calls: it still starts.
+class Quiet : public Component {
+public:
+    bool WantsUpdates() const override { return false; }
+    void Start() override { gEvents.push_back("quiet:Start"); }
+    void Update() override { gEvents.push_back("quiet:Update"); }
+};
+}  // namespace
+
+// Only the types that want per-frame calls are walked each frame, in the
+// order they were made, through removals and the compaction that follows;
+// Start still reaches every component, whenever it is first enabled.
+TEST_F(ObjectModel, UpdatesKeepCreationOrderAndStartReachesEveryComponent) {
+    std::vector<Probe*> probes;
+    for (const char* tag : {"a", "b", "c"}) {
+        GameObject* o = world().CreateGameObject(tag);
+        probes.push_back(AddProbe(o, tag));
+        probes.back()->logUpdates = true;
+        if (probes.size() == 2) world().CreateGameObject("q")->AddComponent<Quiet>();
+    }
+    GameObject* later = world().CreateGameObject("later");
+    later->SetActive(false);
+    later->AddComponent<Quiet>();
+    gEvents.clear();
+    Frames(1);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"a:Start", "b:Start", "quiet:Start", "c:Start", "a:Update", "b:Update",
+                                                 "c:Update", "a:LateUpdate", "b:LateUpdate", "c:LateUpdate"}));
+
+    Destroy(&probes[1]->gameObject());
+    Frames(1);  // b goes at the end of this frame, and the lists close up
+    Probe* d = AddProbe(world().CreateGameObject("d"), "d");
+    d->logUpdates = true;
+    later->SetActive(true);
+    gEvents.clear();
+    Frames(1);  // this frame has a physics step: d starts there, before the frame's own starts
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"d:Start", "quiet:Start", "a:Update", "c:Update", "d:Update",
+                                                 "a:LateUpdate", "c:LateUpdate", "d:LateUpdate"}));
+}
+
 TEST_F(ObjectModel, AwakeWaitsForTheFirstActivation) {
     GameObject* parent = world().CreateGameObject("parent");
     parent->SetActive(false);

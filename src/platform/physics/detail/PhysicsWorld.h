@@ -161,6 +161,9 @@ private:
     void PurgeSwept(const b2Fixture* f);
     void Deliver();
     void DeliverSide(const ContactEvent& e, bool toA);
+    /// Fills in the event's kind, colliders and body velocities for the pair
+    /// of fixtures; false when either fixture has no collider.
+    static bool StartEvent(ContactEvent::Kind kind, const b2Fixture* fa, const b2Fixture* fb, ContactEvent& e);
     void Record(ContactEvent&& e);
 
     // Queries.

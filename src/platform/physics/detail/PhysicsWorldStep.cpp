@@ -79,16 +79,9 @@ void PhysicsWorld::Sweep() {
             if (g->GetBody() == f->GetBody()) continue;
             if (!f->IsSensor() && !g->IsSensor()) continue;  // solid pairs: Box2D's own continuous collision
             if (!ShouldTouch(f, g) || Touching(f, g) || IsSwept(f, g)) continue;
-            Collider2D* ca = ColliderOf(f);
-            Collider2D* cb2 = ColliderOf(g);
-            if (!ca || !cb2) continue;
-            mSwept.push_back({f, g, mStepIndex});
             ContactEvent e;
-            e.kind = ContactEvent::Kind::Trigger;
-            e.a = Handle<Collider2D>(ca);
-            e.b = Handle<Collider2D>(cb2);
-            e.velocityA = V2(f->GetBody()->GetLinearVelocity());
-            e.velocityB = V2(g->GetBody()->GetLinearVelocity());
+            if (!StartEvent(ContactEvent::Kind::Trigger, f, g, e)) continue;
+            mSwept.push_back({f, g, mStepIndex});
             mStepEvents.push_back(std::move(e));
         }
     }
@@ -122,24 +115,29 @@ void PhysicsWorld::PurgeSwept(const b2Fixture* f) {
 
 // ---- contacts ------------------------------------------------------------------------
 
+bool PhysicsWorld::StartEvent(ContactEvent::Kind kind, const b2Fixture* fa, const b2Fixture* fb, ContactEvent& e) {
+    Collider2D* ca = ColliderOf(fa);
+    Collider2D* cb = ColliderOf(fb);
+    if (!ca || !cb) return false;
+    e.kind = kind;
+    e.a = Handle<Collider2D>(ca);
+    e.b = Handle<Collider2D>(cb);
+    e.velocityA = V2(fa->GetBody()->GetLinearVelocity());
+    e.velocityB = V2(fb->GetBody()->GetLinearVelocity());
+    return true;
+}
+
 void PhysicsWorld::Record(ContactEvent&& e) { (mInStep ? mStepEvents : mQueue).push_back(std::move(e)); }
 
 void PhysicsWorld::BeginContact(b2Contact* contact) {
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();
-    Collider2D* ca = ColliderOf(fa);
-    Collider2D* cb = ColliderOf(fb);
-    if (!ca || !cb) return;
+    const bool trigger = fa->IsSensor() || fb->IsSensor();
     ContactEvent e;
-    e.a = Handle<Collider2D>(ca);
-    e.b = Handle<Collider2D>(cb);
-    e.velocityA = V2(fa->GetBody()->GetLinearVelocity());
-    e.velocityB = V2(fb->GetBody()->GetLinearVelocity());
-    if (fa->IsSensor() || fb->IsSensor()) {
+    if (!StartEvent(trigger ? ContactEvent::Kind::Trigger : ContactEvent::Kind::Enter, fa, fb, e)) return;
+    if (trigger) {
         if (ConsumeSwept(fa, fb)) return;  // the sweep reported this overlap a step early
-        e.kind = ContactEvent::Kind::Trigger;
     } else {
-        e.kind = ContactEvent::Kind::Enter;
         mSolidTouching.insert(contact);
         b2WorldManifold wm;
         contact->GetWorldManifold(&wm);
@@ -155,18 +153,8 @@ void PhysicsWorld::BeginContact(b2Contact* contact) {
 
 void PhysicsWorld::EndContact(b2Contact* contact) {
     if (mSolidTouching.erase(contact) == 0) return;  // a trigger, or a contact that began as one
-    b2Fixture* fa = contact->GetFixtureA();
-    b2Fixture* fb = contact->GetFixtureB();
-    Collider2D* ca = ColliderOf(fa);
-    Collider2D* cb = ColliderOf(fb);
-    if (!ca || !cb) return;
     ContactEvent e;
-    e.kind = ContactEvent::Kind::Exit;
-    e.a = Handle<Collider2D>(ca);
-    e.b = Handle<Collider2D>(cb);
-    e.velocityA = V2(fa->GetBody()->GetLinearVelocity());
-    e.velocityB = V2(fb->GetBody()->GetLinearVelocity());
-    Record(std::move(e));
+    if (StartEvent(ContactEvent::Kind::Exit, contact->GetFixtureA(), contact->GetFixtureB(), e)) Record(std::move(e));
 }
 
 void PhysicsWorld::Deliver() {
