@@ -545,3 +545,27 @@ TEST_F(Effects, TheOutlineSwitchedOnFromCodeOutlinesTheAnimalsWhereverTheCameraG
     EXPECT_GT(band(panned, module->Capture(), x0, y0, x1, y1), 200);
     EXPECT_TRUE(x0 >= 5 && x1 <= 115 && y0 >= 85 && y1 <= 195) << x0 << "," << y0 << " " << x1 << "," << y1;
 }
+
+TEST_F(Effects, TheDrawnBoundsCoverWhatWasDrawnAtTheRenderScale) {
+    // The outline's shader passes work only around what its mask holds.
+    RenderModule& m = RenderModule::Of(*engine);
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    m.BeginDrawnBounds();
+    m.Clear({0, 0, 0, 0});
+    EXPECT_FALSE(m.EndDrawnBounds(x0, y0, x1, y1)) << "a clear draws no shape";
+    m.BeginDrawnBounds();
+    m.SetScale(0.5f, 0.25f);
+    m.FillRect(10, 20, 30, 40, {1, 1, 1, 1});
+    const Vec2 tilted[3] = {{100, 8}, {120, 200}, {90, 60}};
+    m.FillConvex(tilted, 3, {1, 1, 1, 1});
+    m.SetScale(1, 1);
+    ASSERT_TRUE(m.EndDrawnBounds(x0, y0, x1, y1));
+    EXPECT_FLOAT_EQ(x0, 5);
+    EXPECT_FLOAT_EQ(y0, 2);
+    EXPECT_FLOAT_EQ(x1, 60);
+    EXPECT_FLOAT_EQ(y1, 50);
+    // Drawing after the end is not counted.
+    m.FillRect(0, 0, 500, 500, {1, 1, 1, 1});
+    m.BeginDrawnBounds();
+    EXPECT_FALSE(m.EndDrawnBounds(x0, y0, x1, y1));
+}

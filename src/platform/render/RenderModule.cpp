@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/core/Debug.h"
@@ -286,6 +287,31 @@ void RenderModule::DrawTriangles(const Texture* texture, const DrawVertex* v, in
         const SDL_Color c = ToSdl(v[i].color);
         mBatch.push_back({v[i].position.x, v[i].position.y, c.r, c.g, c.b, c.a, v[i].uv.x, v[i].uv.y});
     }
+    if (mTrackBounds) {
+        for (int i = 0; i < count; ++i) {
+            const float x = v[i].position.x * mScaleX, y = v[i].position.y * mScaleY;
+            mBounds[0] = std::min(mBounds[0], x);
+            mBounds[1] = std::min(mBounds[1], y);
+            mBounds[2] = std::max(mBounds[2], x);
+            mBounds[3] = std::max(mBounds[3], y);
+        }
+    }
+}
+
+void RenderModule::BeginDrawnBounds() {
+    mTrackBounds = true;
+    mBounds[0] = mBounds[1] = std::numeric_limits<float>::infinity();
+    mBounds[2] = mBounds[3] = -std::numeric_limits<float>::infinity();
+}
+
+bool RenderModule::EndDrawnBounds(float& x0, float& y0, float& x1, float& y1) {
+    mTrackBounds = false;
+    if (!(mBounds[0] <= mBounds[2]) || !(mBounds[1] <= mBounds[3])) return false;
+    x0 = mBounds[0];
+    y0 = mBounds[1];
+    x1 = mBounds[2];
+    y1 = mBounds[3];
+    return true;
 }
 
 // Axis-aligned quads (nearly every sprite, ground tile and UI image) land on

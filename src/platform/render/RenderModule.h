@@ -153,6 +153,11 @@ public:
     void Flush();
     /// Batches sent to the renderer so far.
     long long batchesDrawn() const { return mBatches; }
+    /// Gathers the bounding box of the triangles drawn from here on (in the target's pixels, the
+    /// render scale applied) until `EndDrawnBounds`, which gives it as [x0, x1) × [y0, y1);
+    /// false when nothing was drawn. Effects use it to work only where a mask has something.
+    void BeginDrawnBounds();
+    bool EndDrawnBounds(float& x0, float& y0, float& x1, float& y1);
 
     /// Draws into an image-sized target instead of the screen while `draw` runs; returns the pixels.
     Image RenderToImage(int width, int height, const std::function<void()>& draw);
@@ -226,6 +231,8 @@ private:
     void DropRenderTargets();
     bool mOpaque = false;
     float mScaleX = 1.0f, mScaleY = 1.0f;  // the render scale (SetScale)
+    bool mTrackBounds = false;
+    float mBounds[4] = {};  // x0, y0, x1, y1 of what was drawn while tracking
     // The batch being gathered: SDL vertices (stored as floats: x, y, rgba, u, v).
     struct BatchVertex {
         float x, y;
