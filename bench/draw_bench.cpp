@@ -13,7 +13,7 @@
 // and reads one pixel back after each frame, so the GPU's work is counted;
 // otherwise with SDL's software renderer into a surface, as headless runs do.
 // Times are the best of several rounds (the machine may be shared).
-//   draw_bench [--size WxH]
+//   draw_bench [--size WxH] [--effect NAME]   (NAME: only that effect's figures)
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -72,6 +72,7 @@ using namespace engine;
 using Clock = std::chrono::steady_clock;
 
 int gWidth = 540, gHeight = 960;
+std::string gOnlyEffect;  // --effect NAME: only that effect's figures
 
 // The renderer both sides draw with.
 struct Target {
@@ -368,6 +369,7 @@ void Effects() {
     const double plain = BestMs([&] { scene.Draw(); }, 5, 3);
     std::printf("a drawn frame of level 1 without effects: %.2f ms\n", plain);
     for (const std::string& name : ScreenEffectNames()) {
+        if (!gOnlyEffect.empty() && name != gOnlyEffect) continue;
         Scene fresh(("effects-" + name).c_str());
         Engine& f = *fresh.engine;
         Finger finger2(f, [&] {
@@ -382,16 +384,28 @@ void Effects() {
         std::string error;
         if (!Camera::main() || !AddScreenEffect(Camera::main()->gameObject(), name, error)) continue;
         f.Frame();
-        // The CPU passes (headless screenshots use them), then the render targets where the renderer has them.
-        for (bool gpu : {false, true}) {
-            fresh.module->SetGpuEffects(gpu);
-            if (gpu && !fresh.module->gpuPasses()) {
+        // The CPU passes (headless screenshots use them), then where the renderer has them the
+        // blend-mode passes on render targets and the shader passes on SDL's GL context.
+        enum Form { kCpu, kBlending, kShaders };
+        const char* const forms[] = {"CPU     ", "blending", "shaders "};
+        for (Form form : {kCpu, kBlending, kShaders}) {
+            fresh.module->SetGpuEffects(form != kCpu);
+            GpuPasses* gpu = form == kCpu ? nullptr : fresh.module->gpuPasses();
+            if (form != kCpu && !gpu) {
                 std::printf("effect %-8s on the GPU: not on this renderer\n", name.c_str());
+                break;
+            }
+            if (gpu) gpu->SetShaders(form == kShaders);
+            if (form == kShaders && !gpu->shaders()) {
+                std::printf("effect %-8s shaders: none on this renderer\n", name.c_str());
                 continue;
             }
-            fresh.Draw();
-            if (gpu && !fresh.module->gpuPasses()->pooledCount()) {
-                std::printf("effect %-8s on the GPU: no GPU form yet, runs on the CPU\n", name.c_str());
+            // The camera runs its effects on the GPU when every one has a form there.
+            std::vector<ImageEffect*> effects;
+            Camera::main()->CollectEffects(effects);
+            if (gpu &&
+                !std::all_of(effects.begin(), effects.end(), [&](ImageEffect* e) { return e->HasGpuForm(*gpu); })) {
+                std::printf("effect %-8s %s: no such GPU form, runs on the CPU\n", name.c_str(), forms[form]);
                 continue;
             }
             const double ms = BestMs([&] { fresh.Draw(); }, 3, 3);
@@ -399,7 +413,7 @@ void Effects() {
             fresh.Draw();
             const long long allocs = gAllocations.load() - a0;
             std::printf("effect %-8s %s %8.2f ms a frame (+%.2f ms, %.2fx the plain frame), %lld allocations\n",
-                        name.c_str(), gpu ? "GPU" : "CPU", ms, ms - plain, ms / plain, allocs);
+                        name.c_str(), forms[form], ms, ms - plain, ms / plain, allocs);
         }
     }
 }
@@ -408,11 +422,16 @@ void Effects() {
 
 int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
-        if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &gWidth, &gHeight);
+        if (!std::strcmp(argv[i], "--size"))
+            std::sscanf(argv[i + 1], "%dx%d", &gWidth, &gHeight);
+        else if (!std::strcmp(argv[i], "--effect"))
+            gOnlyEffect = argv[i + 1];
     std::printf("draw_bench at %dx%d with %s\n", gWidth, gHeight, TheTarget().name.c_str());
-    StuckArrows();
-    PopIn();
-    DrawnFrameAllocations();
+    if (gOnlyEffect.empty()) {
+        StuckArrows();
+        PopIn();
+        DrawnFrameAllocations();
+    }
     Effects();
     return 0;
 }

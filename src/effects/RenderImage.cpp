@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/core/Debug.h"
+#include "platform/core/SafeFile.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderModule.h"
 
@@ -52,7 +53,7 @@ void RenderImage::OnPreRender() {
     if (mGpuMask) {
         // Without an effect camera the mask is empty (a null replacement only clears it).
         if (Camera* cam = _camera.Get() ? _camera.Get() : own)
-            RenderWithReplacement(*cam, *gpu, mGpuMask, _camera.Get() ? shader0 : nullptr, "RenderType");
+            RenderWithReplacement(*cam, *gpu, mGpuMask, _camera.Get() ? shader0 : nullptr, "RenderType", &mGpuMaskPart);
         else {
             gpu->Target(mGpuMask, true);
             gpu->Target({}, false);
@@ -81,27 +82,47 @@ void RenderImage::OnRenderImageGpu(GpuPasses& gpu, GpuImage source, GpuImage des
 }
 
 bool RenderImage::OutlineByShaders(GpuPasses& gpu, GpuImage source, GpuImage destination) {
-    // The CPU steps, a pass each: blur the mask, the band is the blur less the
-    // sharp mask, and the band is laid over the image at full size.
+    // The CPU steps, a pass each: blur the mask (its last pass also takes the
+    // sharp mask away, which leaves the band) and lay the band over the image
+    // at full size. Only the masks' alpha counts.
     const GpuImage mask = mGpuMask;
     Material& mat = *_material;
     const int n = std::clamp(iterations, 0, GaussianBlur::kMaxIterations);
     if (n == 0) return false;  // the mask less itself: no band, the image as it is
+    // Only around what the mask holds: the blur spreads it by its taps' reach
+    // (and a texel each pass for the filtering); past that every pass is 0.
+    float reach = 0.0f;
+    for (int i = 0; i < n; ++i)
+        reach += 2.0f * (1.0f + static_cast<float>(i) * std::clamp(blurArea, 0.0f, GaussianBlur::kMaxSpread)) + 1.0f;
+    const int margin = ClampToInt(std::ceil(reach), 0, 1 << 20) + 1;
+    const GpuRect part{std::max(0, mGpuMaskPart.x0 - margin), std::max(0, mGpuMaskPart.y0 - margin),
+                       std::min(mask.width, mGpuMaskPart.x1 + margin), std::min(mask.height, mGpuMaskPart.y1 + margin)};
+    if (mGpuMaskPart.empty() || part.empty()) return false;  // nothing to outline
     GpuImage a = gpu.Get(mask.width, mask.height);
     GpuImage b = a ? gpu.Get(mask.width, mask.height) : GpuImage{};
     bool drawn = false;
     if (a && b) {
+        // Outside the part the passes read zeros.
+        gpu.Target(a, true);
+        gpu.Target(b, true);
         GpuImage from = mask;
+        bool banded = false;
         for (int i = 0; i < n; ++i) {
             const float size = 1.0f + static_cast<float>(i) * std::clamp(blurArea, 0.0f, GaussianBlur::kMaxSpread);
             mat.SetFloat("_BlurArea", size);
-            gpu.Blur(from, b, size, true);
-            gpu.Blur(b, a, size, false);
+            gpu.Blur(from, b, size, true, &part);
+            if (i + 1 < n)
+                gpu.Blur(b, a, size, false, &part);
+            else
+                banded = gpu.BlurBand(b, mask, a, size, &part);
             from = a;
         }
-        drawn = gpu.Band(a, mask, b) &&
-                gpu.Outline(source, b, destination, mat.GetColor("_OutlineColor", {1.0f, 0.85f, 0.2f, 1.0f}),
-                            mat.GetFloat("_OutlineStrength", 2.0f));
+        // At full size: every pixel whose filtered read of the band touches the part.
+        const int sx = std::max(1, source.width / mask.width), sy = std::max(1, source.height / mask.height);
+        const GpuRect full{std::max(0, (part.x0 - 1) * sx), std::max(0, (part.y0 - 1) * sy),
+                           std::min(source.width, (part.x1 + 2) * sx), std::min(source.height, (part.y1 + 2) * sy)};
+        drawn = banded && gpu.Outline(source, a, destination, mat.GetColor("_OutlineColor", {1.0f, 0.85f, 0.2f, 1.0f}),
+                                      mat.GetFloat("_OutlineStrength", 2.0f), &full);
     }
     gpu.Release(a);
     gpu.Release(b);

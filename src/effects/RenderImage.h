@@ -48,6 +48,8 @@ public:
 private:
     /// The mask on a render target when the frame runs on the GPU.
     engine::GpuImage mGpuMask;
+    /// The part of it anything was drawn in.
+    engine::GpuRect mGpuMaskPart;
     /// The outline on the GPU, by shader passes or by blend modes; false when it could not be drawn.
     bool OutlineByShaders(engine::GpuPasses& gpu, engine::GpuImage source, engine::GpuImage destination);
     bool OutlineByBlending(engine::GpuPasses& gpu, engine::GpuImage source, engine::GpuImage destination);

@@ -122,7 +122,11 @@ protected:
     }
     /// Sharp shapes, thin lines and a translucent one: what a blur or an outline shows most.
     void Scene() {
-        Sprite("Sprites/red.svg", {-1.2f, 2.2f, 0}, {1.6f, 1.6f});
+        // A square that fills its picture: its band reaches furthest past what is drawn.
+        Sprite("Sprites/red.svg", {-1.2f, 2.2f, 0}, {1.6f, 1.6f})
+            ->gameObject()
+            .AddComponent<RenderTypeTag>()
+            ->renderType = "Outline";
         Sprite("Sprites/fx_heart.svg", {1.3f, 3.1f, 0}, {1.4f, 1.4f});
         Sprite("Sprites/fx_star.svg", {0.6f, 0.8f, 0}, {2, 2})->gameObject().AddComponent<RenderTypeTag>()->renderType =
             "Outline";
@@ -256,9 +260,9 @@ TEST_P(GpuEffectsAccelerated, TheOutlineMatchesTheCpuPasses) {
             Image gpu, cpu;
             const long long passes = module->gpuPasses()->shaderPasses();
             BothWays(gpu, cpu);
-            // The shaders: two blur passes an iteration, the band and the outline.
+            // The shaders: two blur passes an iteration (the last one takes the band) and the outline.
             EXPECT_EQ(module->gpuPasses()->shaderPasses() - passes,
-                      shaders && c.on && c.iterations > 0 ? 2 * c.iterations + 2 : 0);
+                      shaders && c.on && c.iterations > 0 ? 2 * c.iterations + 1 : 0);
             // Between frames only the mask is held, on whichever path drew it.
             EXPECT_LE(module->gpuPasses()->inUseCount() + PostPasses::Of(*engine).inUseCount(), 1);
             const Diff d = Compare(gpu, cpu);

@@ -54,9 +54,18 @@ GpuPasses::GpuPasses(void* renderer) : mRenderer(renderer) {
 
 bool GpuPasses::shaders() const { return mShadersOn && mGl && mGl->available(); }
 
-bool GpuPasses::Shade(int program, GpuImage input0, GpuImage input1, GpuImage destination, const float (&p)[3][4]) {
-    if (!shaders() || !input0.texture || !destination) return false;
-    if (!mGl->Run(static_cast<detail::GlPasses::Program>(program), T(input0), T(input1), T(destination), p))
+bool GpuPasses::Shade(int program, GpuImage input0, GpuImage input1, GpuImage destination, const float (&p)[3][4],
+                      const GpuRect* part) {
+    if (!shaders() || !input0.texture || !destination || destination.width < 1 || destination.height < 1) return false;
+    float rect[4] = {0, 0, 1, 1};
+    if (part) {
+        const float w = static_cast<float>(destination.width), h = static_cast<float>(destination.height);
+        rect[0] = static_cast<float>(std::clamp(part->x0, 0, destination.width)) / w;
+        rect[1] = static_cast<float>(std::clamp(part->y0, 0, destination.height)) / h;
+        rect[2] = static_cast<float>(std::clamp(part->x1, 0, destination.width)) / w;
+        rect[3] = static_cast<float>(std::clamp(part->y1, 0, destination.height)) / h;
+    }
+    if (!mGl->Run(static_cast<detail::GlPasses::Program>(program), T(input0), T(input1), T(destination), p, rect))
         return false;
     ++mShaderPasses;
     return true;
@@ -78,18 +87,24 @@ bool GpuPasses::Edges(GpuImage source, GpuImage destination, float edgesOnly, Co
     return Shade(detail::GlPasses::kEdges, source, {}, destination, p);
 }
 
-bool GpuPasses::Band(GpuImage blurred, GpuImage sharp, GpuImage destination) {
-    if (!sharp.texture || blurred.texture == destination.texture || sharp.texture == destination.texture) return false;
-    const float p[3][4] = {};
-    return Shade(detail::GlPasses::kBand, blurred, sharp, destination, p);
+bool GpuPasses::BlurBand(GpuImage source, GpuImage sharp, GpuImage destination, float size, const GpuRect* part) {
+    if (!sharp.texture || source.texture == destination.texture || sharp.texture == destination.texture ||
+        source.height < 1)
+        return false;
+    const float p[3][4] = {
+        {0, std::clamp(size, -65536.0f, 65536.0f) / static_cast<float>(source.height), 0, 0}, {}, {}};
+    return Shade(detail::GlPasses::kBlurBand, source, sharp, destination, p, part);
 }
 
-bool GpuPasses::Outline(GpuImage scene, GpuImage band, GpuImage destination, Color colour, float strength) {
-    if (!band.texture || scene.texture == destination.texture || band.texture == destination.texture) return false;
+bool GpuPasses::Outline(GpuImage scene, GpuImage band, GpuImage destination, Color colour, float strength,
+                        const GpuRect* part) {
+    if (!shaders() || !band.texture || scene.texture == destination.texture || band.texture == destination.texture)
+        return false;
+    if (part) Copy(scene, destination);
     const float p[3][4] = {{Clamp01(colour.r), Clamp01(colour.g), Clamp01(colour.b), Clamp01(colour.a)},
                            {std::max(0.0f, strength), 0, 0, 0},
                            {}};
-    return Shade(detail::GlPasses::kOutline, scene, band, destination, p);
+    return Shade(detail::GlPasses::kOutline, scene, band, destination, p, part);
 }
 
 GpuPasses::~GpuPasses() {
@@ -190,7 +205,7 @@ void GpuPasses::Copy(GpuImage source, GpuImage destination) {
     Draw(source, SDL_BLENDMODE_NONE, {});
 }
 
-void GpuPasses::Blur(GpuImage source, GpuImage destination, float size, bool horizontal) {
+void GpuPasses::Blur(GpuImage source, GpuImage destination, float size, bool horizontal, const GpuRect* part) {
     if (!source || !destination || source.texture == destination.texture) return;
     if (shaders() && source.width == destination.width && source.height == destination.height) {
         // One pass reading the five taps; a huge size only reads the edge texels.
@@ -199,7 +214,7 @@ void GpuPasses::Blur(GpuImage source, GpuImage destination, float size, bool hor
                                 horizontal ? 0.0f : step / static_cast<float>(source.height), 0, 0},
                                {},
                                {}};
-        if (Shade(detail::GlPasses::kBlur, source, {}, destination, p)) return;
+        if (Shade(detail::GlPasses::kBlur, source, {}, destination, p, part)) return;
     }
     Target(destination, true);
     SDL_SetTextureBlendMode(T(source), static_cast<SDL_BlendMode>(mAdd));

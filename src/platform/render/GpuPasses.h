@@ -37,6 +37,12 @@ struct GpuImage {
     explicit operator bool() const { return texture != nullptr || screen; }
 };
 
+/// A part of an image in pixels, [x0, x1) × [y0, y1), rows top to bottom.
+struct GpuRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
 struct Uint8Colour {
     unsigned char r = 255, g = 255, b = 255, a = 255;
 };
@@ -72,8 +78,10 @@ public:
     /// Copies `source` over `destination`, resampled bilinearly when the sizes differ.
     void Copy(GpuImage source, GpuImage destination);
     /// The five-tap Gaussian of the CPU blur pass, taps `size` texels apart,
-    /// along x (`horizontal`) or y: five shifted draws summed by additive blending.
-    void Blur(GpuImage source, GpuImage destination, float size, bool horizontal);
+    /// along x (`horizontal`) or y: a shader pass, else five shifted draws
+    /// summed by additive blending. A shader pass may draw only `part` of the
+    /// destination (the rest keeps what it held); blending draws all of it.
+    void Blur(GpuImage source, GpuImage destination, float size, bool horizontal, const GpuRect* part = nullptr);
 
     /// `destination` minus `source` in every channel, at least 0 (images of one size).
     void Subtract(GpuImage source, GpuImage destination);
@@ -90,12 +98,15 @@ public:
     bool ColourAdjust(GpuImage source, GpuImage destination, float brightness, float saturation, float contrast);
     /// The CPU pass's edges: Sobel on luminance, `edgesOnly` 0 over the image, 1 over `background`.
     bool Edges(GpuImage source, GpuImage destination, float edgesOnly, Color edge, Color background);
-    /// The outline's band: `blurred` less `sharp` (masks of one size), at least 0, in every channel.
-    bool Band(GpuImage blurred, GpuImage sharp, GpuImage destination);
+    /// The outline's band: `Blur` of `source` (taps `size` texels apart, along y) less `sharp` (masks of
+    /// one size, coverage in alpha), at least 0, in every channel.
+    bool BlurBand(GpuImage source, GpuImage sharp, GpuImage destination, float size, const GpuRect* part = nullptr);
     /// Lays `colour` over `scene` where `band` (read bilinearly) is, times `strength`, into `destination`:
     /// scene × (1 − t) + colour × t with t = min(band × strength, 1) × the colour's alpha; the alpha
-    /// becomes max(scene alpha, t).
-    bool Outline(GpuImage scene, GpuImage band, GpuImage destination, Color colour, float strength);
+    /// becomes max(scene alpha, t). With `part` (of the destination) the band is taken to be
+    /// empty elsewhere: the scene is copied, and only `part` is drawn by the shader.
+    bool Outline(GpuImage scene, GpuImage band, GpuImage destination, Color colour, float strength,
+                 const GpuRect* part = nullptr);
 
     /// Makes `target` the renderer's target (empty: the screen) and, with `clear`, fills it with `colour`.
     void Target(GpuImage target, bool clear, Color colour = {0, 0, 0, 0});
@@ -111,7 +122,8 @@ private:
         unsigned serial = 0;
     };
     void Draw(GpuImage source, int blendMode, Uint8Colour modulate);
-    bool Shade(int program, GpuImage input0, GpuImage input1, GpuImage destination, const float (&p)[3][4]);
+    bool Shade(int program, GpuImage input0, GpuImage input1, GpuImage destination, const float (&p)[3][4],
+               const GpuRect* part = nullptr);
     void* mRenderer;
     std::unique_ptr<detail::GlPasses> mGl;
     bool mShadersOn = true;

@@ -511,7 +511,8 @@ void RenderWithReplacement(Camera& camera, RenderTexture& target, const Shader* 
 }
 
 void RenderWithReplacement(Camera& camera, GpuPasses& gpu, GpuImage target, const Shader* replacement,
-                           std::string_view tag) {
+                           std::string_view tag, GpuRect* drawnPart) {
+    if (drawnPart) *drawnPart = {};
     Engine* engine = Engine::Current();
     RenderModule* module = engine ? engine->GetModule<RenderModule>() : nullptr;
     if (!target || !module || !module->nativeRenderer()) return;
@@ -519,8 +520,10 @@ void RenderWithReplacement(Camera& camera, GpuPasses& gpu, GpuImage target, cons
     auto* sdl = static_cast<SDL_Renderer*>(module->nativeRenderer());
     SDL_Texture* previous = SDL_GetRenderTarget(sdl);
     static thread_local std::vector<Renderer*> found;
-    GpuImage drawn =
-        CollectReplaced(camera, replacement, tag, found) ? gpu.Get(target.width, target.height) : GpuImage{};
+    const bool any = CollectReplaced(camera, replacement, tag, found);
+    // The shader passes read only the mask's alpha, the coverage: it is drawn straight into the target.
+    const bool direct = gpu.shaders();
+    GpuImage drawn = !any ? GpuImage{} : direct ? target : gpu.Get(target.width, target.height);
     if (!drawn) {
         gpu.Target(target, true);
         SDL_SetRenderTarget(sdl, previous);
@@ -529,11 +532,23 @@ void RenderWithReplacement(Camera& camera, GpuPasses& gpu, GpuImage target, cons
     gpu.Target(drawn, true);
     module->SetScale(static_cast<float>(target.width) / static_cast<float>(std::max(1, engine->screenWidth())),
                      static_cast<float>(target.height) / static_cast<float>(std::max(1, engine->screenHeight())));
+    module->BeginDrawnBounds();
     for (Renderer* r : found) r->Draw(*module, camera);
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (module->EndDrawnBounds(x0, y0, x1, y1) && drawnPart) {
+        // Whole pixels around it, one more each side for the edges' rounding.
+        auto px = [](float v, int n) { return ClampToInt(v, -1, n + 1); };
+        *drawnPart = {std::max(0, px(std::floor(x0), target.width) - 1),
+                      std::max(0, px(std::floor(y0), target.height) - 1),
+                      std::min(target.width, px(std::ceil(x1), target.width) + 1),
+                      std::min(target.height, px(std::ceil(y1), target.height) + 1)};
+    }
     module->SetScale(1.0f, 1.0f);
     module->Flush();
-    gpu.AlphaToWhite(drawn, target);
-    gpu.Release(drawn);
+    if (!direct) {
+        gpu.AlphaToWhite(drawn, target);
+        gpu.Release(drawn);
+    }
     SDL_SetRenderTarget(sdl, previous);
 }
 

@@ -46,6 +46,7 @@ class Camera;
 class GpuPasses;
 class Renderer;
 struct GpuImage;
+struct GpuRect;
 
 /// How an image is read between its pixels.
 enum class FilterMode { Point = 0, Bilinear = 1 };
@@ -168,9 +169,11 @@ std::string RenderTagOf(const Renderer& renderer, std::string_view tag);
 /// size. The camera itself need not be enabled. A null shader draws nothing
 /// (the target is cleared).
 void RenderWithReplacement(Camera& camera, RenderTexture& target, const Shader* replacement, std::string_view tag);
-/// The same into a render target of `gpu` (the screen effects' GPU form).
+/// The same into a render target of `gpu` (the screen effects' GPU form); where `gpu` runs shaders, which
+/// read only the coverage, the colours are left as drawn and only the alpha is the mask. `drawn`, when
+/// given, receives the part of the target anything was drawn in (empty when nothing was).
 void RenderWithReplacement(Camera& camera, GpuPasses& gpu, GpuImage target, const Shader* replacement,
-                           std::string_view tag);
+                           std::string_view tag, GpuRect* drawn = nullptr);
 
 /// The engine's part of post effects: the pool of temporary render images
 /// and the device capabilities.

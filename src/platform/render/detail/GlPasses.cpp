@@ -38,15 +38,18 @@ constexpr GLenum kFragmentShader = 0x8B30, kVertexShader = 0x8B31, kCompileStatu
 constexpr GLuint kAttribsChecked = 4;
 
 const char* const kVertex = R"(
+// A corner of the unit square.
 attribute vec2 aPos;
+// The part of the destination drawn, in texture coordinates of the image (rows top to bottom).
+uniform vec4 uRect;
 // 1 on the screen, whose rows run bottom to top in GL; 0 into a texture, whose
 // rows run the way SDL draws them, top to bottom.
 uniform float uFlip;
 varying vec2 vUv;
 void main() {
-    vec2 uv = aPos * 0.5 + 0.5;
-    vUv = vec2(uv.x, mix(uv.y, 1.0 - uv.y, uFlip));
-    gl_Position = vec4(aPos, 0.0, 1.0);
+    vUv = mix(uRect.xy, uRect.zw, aPos);
+    vec2 p = vUv * 2.0 - 1.0;
+    gl_Position = vec4(p.x, mix(p.y, -p.y, uFlip), 0.0, 1.0);
 }
 )";
 
@@ -104,11 +107,14 @@ void main() {
         + (texture2D(uTex0, vUv - 2.0 * d) + texture2D(uTex0, vUv + 2.0 * d)) * 0.0545;
 }
 )",
-    // kBand
+    // kBlurBand: the last vertical pass of the mask's blur, less the sharp mask.
     R"(
 void main() {
-    float band = clamp(texture2D(uTex0, vUv).a - texture2D(uTex1, vUv).a, 0.0, 1.0);
-    gl_FragColor = vec4(band);
+    vec2 d = uP0.xy;
+    float blurred = texture2D(uTex0, vUv).a * 0.4026
+        + (texture2D(uTex0, vUv - d).a + texture2D(uTex0, vUv + d).a) * 0.2442
+        + (texture2D(uTex0, vUv - 2.0 * d).a + texture2D(uTex0, vUv + 2.0 * d).a) * 0.0545;
+    gl_FragColor = vec4(clamp(blurred - texture2D(uTex1, vUv).a, 0.0, 1.0));
 }
 )",
     // kOutline
@@ -121,7 +127,7 @@ void main() {
 )",
 };
 
-const char* const kProgramNames[GlPasses::kProgramCount] = {"colour", "edges", "blur", "band", "outline"};
+const char* const kProgramNames[GlPasses::kProgramCount] = {"colour", "edges", "blur", "blur band", "outline"};
 
 }  // namespace
 
@@ -307,8 +313,8 @@ bool GlPasses::Build() {
             break;
         }
         mPrograms[i] = p;
-        const char* names[6] = {"uFlip", "uTex0", "uTex1", "uP0", "uP1", "uP2"};
-        for (int u = 0; u < 6; ++u) mUniforms[i][u] = gl.GetUniformLocation(p, names[u]);
+        const char* names[7] = {"uFlip", "uTex0", "uTex1", "uP0", "uP1", "uP2", "uRect"};
+        for (int u = 0; u < 7; ++u) mUniforms[i][u] = gl.GetUniformLocation(p, names[u]);
     }
     gl.DeleteShader(vs);
     if (!ok) return false;
@@ -316,7 +322,7 @@ bool GlPasses::Build() {
     // The quad over the whole target, as a strip; in a buffer, which WebGL requires.
     GLint previousBuffer = 0;
     gl.GetIntegerv(kArrayBufferBinding, &previousBuffer);
-    const GLfloat corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    const GLfloat corners[8] = {0, 0, 1, 0, 0, 1, 1, 1};
     gl.GenBuffers(1, &mQuad);
     gl.BindBuffer(kArrayBuffer, mQuad);
     gl.BufferData(kArrayBuffer, sizeof corners, corners, kStaticDraw);
@@ -329,8 +335,11 @@ bool GlPasses::Build() {
 }
 
 bool GlPasses::Run(Program program, SDL_Texture* input0, SDL_Texture* input1, SDL_Texture* destination,
-                   const float (&p)[3][4]) {
+                   const float (&p)[3][4], const float* rect) {
     if (!mAvailable || program < 0 || program >= kProgramCount || !input0) return false;
+    const float whole[4] = {0, 0, 1, 1};
+    if (!rect) rect = whole;
+    if (!(rect[0] < rect[2]) || !(rect[1] < rect[3])) return true;  // nothing to draw
     SDL_Renderer* r = mRenderer;
     // SDL's queued drawing goes out first, into the target it was meant for.
     if (SDL_SetRenderTarget(r, destination) != 0 || SDL_RenderFlush(r) != 0) {
@@ -398,6 +407,7 @@ bool GlPasses::Run(Program program, SDL_Texture* input0, SDL_Texture* input1, SD
         gl.Uniform1i(u[2], 1);
         for (int k = 0; k < 3; ++k)
             if (u[3 + k] >= 0) gl.Uniform4fv(u[3 + k], 1, p[k]);
+        gl.Uniform4fv(u[6], 1, rect);
         if (prevBlend) gl.Disable(kBlend);
         if (prevScissor) gl.Disable(kScissorTest);
         gl.Viewport(x, y, w, h);

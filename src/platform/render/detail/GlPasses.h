@@ -1,9 +1,9 @@
 #pragma once
 // Screen-effect passes as small GLSL programs on the GL context of SDL's own
 // "opengl" or "opengles2" renderer (SDL2 has no shader API of its own). Each
-// pass draws one full-size quad into a render-target texture of the renderer
-// (or onto the screen, inside SDL's viewport), reading up to two of its
-// textures, with blending off.
+// pass draws one quad over a render-target texture of the renderer (or onto
+// the screen, inside SDL's viewport), or over a part of it, reading up to two
+// of its textures, with blending off.
 //
 // SDL keeps a cache of the GL state it set, and skips calls it thinks it has
 // made. A pass therefore sends SDL's queued commands first, binds SDL's
@@ -31,8 +31,9 @@ public:
         kEdges,
         /// Five-tap Gaussian along one axis: p0 = (tap step u, tap step v, -, -) in texture coordinates.
         kBlur,
-        /// The outline's band: the blurred mask (input 0) less the sharp one (input 1), in every channel.
-        kBand,
+        /// The outline's band: kBlur of the mask's alpha (input 0) less the sharp mask's alpha (input 1),
+        /// at least 0, in every channel.
+        kBlurBand,
         /// The outline laid over the scene (input 0) where the band (input 1) is:
         /// p0 = colour (alpha: its opacity), p1 = (strength, -, -, -).
         kOutline,
@@ -50,13 +51,14 @@ public:
     /// Why not, when not (for the log).
     const std::string& reason() const { return mReason; }
 
-    /// Draws `program` over all of `destination` (a target texture of the
-    /// renderer, or null for the screen), reading `input0` and `input1` (either
-    /// may be null when the program does not read it), with parameters `p`
-    /// (three vec4s). False when a GL or SDL call failed; the passes are then
-    /// unavailable from here on.
+    /// Draws `program` over `destination` (a target texture of the renderer, or
+    /// null for the screen), reading `input0` and `input1` (the second may be
+    /// null when the program does not read it), with parameters `p` (three
+    /// vec4s): all of it, or only `rect` (u0, v0, u1, v1 in texture coordinates
+    /// of the image, rows top to bottom; an empty one draws nothing). False when
+    /// a GL or SDL call failed; the passes are then unavailable from here on.
     bool Run(Program program, SDL_Texture* input0, SDL_Texture* input1, SDL_Texture* destination,
-             const float (&p)[3][4]);
+             const float (&p)[3][4], const float* rect = nullptr);
 
 private:
     struct Gl;
@@ -70,7 +72,7 @@ private:
     bool mEs = false;
     std::string mReason;
     unsigned mPrograms[kProgramCount] = {};
-    int mUniforms[kProgramCount][6] = {};  // uFlip, uTex0, uTex1, uP0, uP1, uP2
+    int mUniforms[kProgramCount][7] = {};  // uFlip, uTex0, uTex1, uP0, uP1, uP2, uRect
     unsigned mQuad = 0;                    // the quad's vertex buffer
     bool mChecked[kProgramCount] = {};     // the first draw of each program was checked for errors
 };
