@@ -35,6 +35,9 @@ Module.cupidSafeArea = function () {
   var safe = Module.cupidSafeArea();
   if (safe) args.push('--safe-area', safe.join(','));
   if (/[?&]fps(=|&|$)/.test(location.search)) args.push('--fps');
+  // ?effect=NAME switches a screen effect on, as --effect does (only the known names pass).
+  var effect = /[?&]effect=(blur|outline|color|edges)(&|$)/.exec(location.search);
+  if (effect) args.push('--effect', effect[1]);
   Module['arguments'] = args;
 })();
 Module['preRun'] = (Module['preRun'] || []).concat([function () {

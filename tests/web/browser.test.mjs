@@ -18,8 +18,8 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  ROOT, Finger, MousePointer, canvasBox, command, frames, launch, nextFrame, openGame, playDrag, ready, serve,
-  solution, state, toPage, until, watch,
+  ROOT, Finger, MousePointer, canvasBox, command, frames, gameShot, launch, nextFrame, openGame, playDrag, ready,
+  serve, solution, state, toPage, until, watch,
 } from './lib.mjs';
 
 const BUILD = path.resolve(ROOT, process.env.CUPID_WEB_BUILD || 'build-web/game');
@@ -226,6 +226,42 @@ test('on a notched phone: the page hands the safe-area insets to the game', asyn
   }, tap);
   const playing = await until(page, 'level 1 after a tap within one frame', onScreen('GameUI'));
   assert.equal(playing.level.number, 1);
+  await context.close();
+});
+
+test('screen effects draw as shaders on WebGL', async () => {
+  // ?effect=NAME switches an effect on for the main camera, as --effect does: the menu's world
+  // behind its buttons goes through it. Edges draw dark lines; the colour effect brightens.
+  const context = await browser.newContext({ viewport: { width: 412, height: 915 }, isMobile: true, hasTouch: true });
+  const look = async (effect) => {
+    const page = await context.newPage();
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
+    watch(page, problems);
+    await page.goto(server.url + (effect ? `?effect=${effect}` : ''));
+    await ready(page);
+    await until(page, 'the main menu', onScreen('MainUI'));
+    await page.waitForTimeout(1000);  // the menu opens
+    const img = await gameShot(page);
+    await page.close();
+    let dark = 0, luma = 0;
+    for (let i = 0; i < img.rgba.length; i += 4) {
+      const l = 0.2125 * img.rgba[i] + 0.7154 * img.rgba[i + 1] + 0.0721 * img.rgba[i + 2];
+      dark += l < 64;
+      luma += l;
+    }
+    const pixels = img.rgba.length / 4;
+    return { dark: dark / pixels, luma: luma / pixels, lines };
+  };
+  const plain = await look('');
+  const edges = await look('edges');
+  const colour = await look('color');
+  for (const seen of [edges, colour]) {
+    // The game says so when its shaders do not build and the effects fall back to the CPU.
+    assert.ok(!seen.lines.some((l) => /effect shaders/.test(l)), seen.lines.join('\n'));
+  }
+  assert.ok(edges.dark > plain.dark + 0.01, `dark pixels: ${plain.dark} plain, ${edges.dark} with edges`);
+  assert.ok(colour.luma > plain.luma + 8, `mean luminance: ${plain.luma} plain, ${colour.luma} with colour`);
   await context.close();
 });
 

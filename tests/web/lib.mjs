@@ -3,6 +3,7 @@
 // page (window.cupid: the automation interface).
 import { spawn, execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
+import { inflateSync } from 'node:zlib';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -82,6 +83,44 @@ export async function command(page, text) {
 
 export async function state(page) {
   return JSON.parse(await command(page, 'state'));
+}
+
+/// The game's own screenshot (its `screenshot` command, into the page's file
+/// system), decoded: { width, height, rgba }.
+export async function gameShot(page) {
+  await command(page, 'screenshot /tmp/cupid-shot.png');
+  const bytes = await page.evaluate(() => Array.from(window.Module.FS.readFile('/tmp/cupid-shot.png')));
+  return decodePng(Buffer.from(bytes));
+}
+
+/// An 8-bit RGBA PNG (what the game writes) as { width, height, rgba }.
+export function decodePng(png) {
+  let pos = 8, width = 0, height = 0;
+  const data = [];
+  while (pos < png.length) {
+    const len = png.readUInt32BE(pos), type = png.toString('latin1', pos + 4, pos + 8);
+    const body = png.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 6) throw new Error('not an 8-bit RGBA PNG');
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    pos += 12 + len;
+  }
+  const raw = inflateSync(Buffer.concat(data)), stride = width * 4, rgba = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)], row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= 4 ? rgba[y * stride + x - 4] : 0, b = y > 0 ? rgba[(y - 1) * stride + x] : 0;
+      const c = x >= 4 && y > 0 ? rgba[(y - 1) * stride + x - 4] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predict = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      rgba[y * stride + x] = (row[x] + predict) & 255;
+    }
+  }
+  return { width, height, rgba };
 }
 
 /// Waits (in real time, the game running in animation frames) until `test(state)` holds.
