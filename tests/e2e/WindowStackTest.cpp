@@ -24,7 +24,7 @@ protected:
 
 const char* kStartLevel = "wait 40\ntap-ui MainUI/bg\nwait 60\n";
 // Level 1's recorded solution (one shot through both lovers).
-const char* kSolveLevel1 = "drag 540 960 958 916 20\n";
+const char* kSolveFirstLevel = "drag 540 960 958 916 20\n";
 
 }  // namespace
 
@@ -32,12 +32,13 @@ const char* kSolveLevel1 = "drag 540 960 958 916 20\n";
 // it, so Next leads to a level that takes aiming drags again.
 TEST_F(WindowStack, TheResultWindowClosesTheSettingsWindow) {
     // The menu opens the settings window first, so it keeps the HUD's layer.
-    PlayRun r = Script(std::string("wait 40\ntap-ui MainUI/n0\nwait 30\ntap-ui SetUI/AnimCom/n4\nwait 30\n") +
-                       "tap-ui MainUI/bg\nwait 60\n" + kSolveLevel1 + "wait 5\ntap-ui GameUI/n37\nwait 30\nstate\n" +
-                       "wait 600\nstate\ntap-ui WinUI/AnimCom/n2\nwait 150\n" +
-                       // the interstitial that follows, closed as a player would
-                       "tap-ui AdUI/closeBtn\nwait 60\nstate\n" +
-                       "down 300 1300\nwait 3\nmove 600 1000\nwait 3\nstate\nup\nwait 2\nstate\n");
+    PlayRun r =
+        Script(std::string("wait 40\ntap-ui MainUI/n0\nwait 30\ntap-ui SetUI/AnimCom/n4\nwait 30\n") +
+               "tap-ui MainUI/bg\nwait 60\n" + kSolveFirstLevel + "wait 5\ntap-ui GameUI/n37\nwait 30\nstate\n" +
+               "wait 600\nstate\ntap-ui WinUI/AnimCom/n2\nwait 150\n" +
+               // the interstitial that follows, closed as a player would
+               "tap-ui AdUI/closeBtn\nwait 60\nstate\n" +
+               "down 300 1300\nwait 3\nmove 600 1000\nwait 3\nstate\nup\nwait 2\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.states.size(), 5u);
     EXPECT_TRUE(HasWindow(r.states[0], "SetUI"));  // open over the HUD while the pair kisses

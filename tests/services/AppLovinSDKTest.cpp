@@ -21,18 +21,18 @@ using Reply = ScriptedAdSdk::Reply;
 
 namespace {
 
-const std::string kInter = "0123456789abcdef";
-const std::string kReward = "fedcba9876543210";
-const std::string kBanner = "00112233445566ff";
+const std::string kInterstitialUnit = "0123456789abcdef";
+const std::string kRewardedUnit = "fedcba9876543210";
+const std::string kBannerUnit = "00112233445566ff";
 
 class AppLovinSDKTest : public testutil::EngineTest {
 protected:
     AppLovinSDKTest() : ads(Sdk::Module().SetAds(std::make_unique<ScriptedAdSdk>())) {
         SdkSettings& s = Sdk::Module().settings();
         s.sdkKey = "scripted-key";
-        s.interstitialAdUnitId = kInter;
-        s.rewardedAdUnitId = kReward;
-        s.bannerAdUnitId = kBanner;
+        s.interstitialAdUnitId = kInterstitialUnit;
+        s.rewardedAdUnitId = kRewardedUnit;
+        s.bannerAdUnitId = kBannerUnit;
     }
 
     AppLovinSDK& service() { return AppLovinSDK::Instance(); }
@@ -75,10 +75,10 @@ TEST_F(AppLovinSDKTest, StartUpInitialisesOnceAndPreparesEveryFormat) {
     EXPECT_EQ(ads.interstitial.loaded.count(), 1u);
     EXPECT_EQ(ads.rewarded.rewardReceived.count(), 1u);
     EXPECT_EQ(ads.banner.collapsed.count(), 1u);
-    EXPECT_EQ(ads.CallsNamed("LoadInterstitial")[0].adUnitId, kInter);
-    EXPECT_EQ(ads.CallsNamed("LoadRewardedAd")[0].adUnitId, kReward);
+    EXPECT_EQ(ads.CallsNamed("LoadInterstitial")[0].adUnitId, kInterstitialUnit);
+    EXPECT_EQ(ads.CallsNamed("LoadRewardedAd")[0].adUnitId, kRewardedUnit);
     const auto banner = ads.CallsNamed("CreateBanner")[0];
-    EXPECT_EQ(banner.adUnitId, kBanner);
+    EXPECT_EQ(banner.adUnitId, kBannerUnit);
     EXPECT_EQ(banner.detail, "position=" + std::to_string(static_cast<int>(BannerPosition::BottomCenter)));
     EXPECT_EQ(ads.CallsNamed("SetBannerExtraParameter")[0].detail, "adaptive_banner=false");
     EXPECT_EQ(ads.CallsNamed("SetBannerBackgroundColor")[0].detail, "0,0,0,0");
@@ -112,10 +112,10 @@ TEST_P(AppLovinSDKBackOffTest, FailedLoadsWaitLongerEachTimeUntilASuccess) {
     reply = Reply::Fail;
     if (interstitial) {
         service().ShowInterstitialAd();
-        ads.RaiseInterstitial(Event::Hidden, kInter);
+        ads.RaiseInterstitial(Event::Hidden, kInterstitialUnit);
     } else {
         service().ShowRewardedAd(nullptr, nullptr);
-        ads.RaiseRewarded(Event::Hidden, kReward);
+        ads.RaiseRewarded(Event::Hidden, kRewardedUnit);
     }
     ASSERT_TRUE(RunUntil([&] { return ads.Count(load) == 11; }, 10.0));
     times = ads.TimesOf(load);
@@ -146,8 +146,8 @@ TEST_F(AppLovinSDKTest, ShowWithNoAdReadyLoadsAndShowsNothing) {
     service().ShowRewardedAd(Note("suc"), Note("def"));
     EXPECT_EQ(ads.Count("LoadInterstitial"), 2);
     EXPECT_EQ(ads.Count("LoadRewardedAd"), 2);
-    ads.RaiseInterstitial(Event::Loaded, kInter);
-    ads.RaiseRewarded(Event::Loaded, kReward);
+    ads.RaiseInterstitial(Event::Loaded, kInterstitialUnit);
+    ads.RaiseRewarded(Event::Loaded, kRewardedUnit);
     Seconds(1.0);
     EXPECT_EQ(ads.Count("ShowInterstitial"), 0);
     EXPECT_EQ(ads.Count("ShowRewardedAd"), 0);
@@ -156,8 +156,8 @@ TEST_F(AppLovinSDKTest, ShowWithNoAdReadyLoadsAndShowsNothing) {
     // Once ready, the next request shows it.
     service().ShowInterstitialAd();
     service().ShowRewardedAd(Note("suc"), Note("def"));
-    EXPECT_EQ(ads.CallsNamed("ShowInterstitial").at(0).adUnitId, kInter);
-    EXPECT_EQ(ads.CallsNamed("ShowRewardedAd").at(0).adUnitId, kReward);
+    EXPECT_EQ(ads.CallsNamed("ShowInterstitial").at(0).adUnitId, kInterstitialUnit);
+    EXPECT_EQ(ads.CallsNamed("ShowRewardedAd").at(0).adUnitId, kRewardedUnit);
     EXPECT_EQ(ads.Count("LoadInterstitial"), 2);
 }
 
@@ -167,11 +167,11 @@ TEST_F(AppLovinSDKTest, AWatchedRewardedAdGivesTheRewardThenTheCloseCallback) {
     Frames(1);
     service().ShowRewardedAd(Note("suc"), Note("def"));
     ASSERT_EQ(ads.Count("ShowRewardedAd"), 1);
-    ads.RaiseRewarded(Event::Displayed, kReward);
-    ads.RaiseRewarded(Event::RewardReceived, kReward);
+    ads.RaiseRewarded(Event::Displayed, kRewardedUnit);
+    ads.RaiseRewarded(Event::RewardReceived, kRewardedUnit);
     Frames(1);
     EXPECT_EQ(calls, std::vector<std::string>{"suc"});
-    ads.RaiseRewarded(Event::Hidden, kReward);
+    ads.RaiseRewarded(Event::Hidden, kRewardedUnit);
     Frames(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"suc", "def"}));
     EXPECT_EQ(ads.Count("LoadRewardedAd"), 2);  // reloaded at once on close
@@ -195,8 +195,8 @@ TEST_F(AppLovinSDKTest, DisplayFailuresReloadAtOnceWithoutBackingOff) {
     Frames(1);
     ASSERT_EQ(service().retryAttemptInterstitial(), 1);
     ads.interstitialLoads = Reply::Manual;
-    ads.RaiseInterstitial(Event::DisplayFailed, kInter);
-    ads.RaiseRewarded(Event::DisplayFailed, kReward);
+    ads.RaiseInterstitial(Event::DisplayFailed, kInterstitialUnit);
+    ads.RaiseRewarded(Event::DisplayFailed, kRewardedUnit);
     service().ShowRewardedAd(Note("suc"), Note("def"));  // not ready: a load
     Frames(1);
     EXPECT_EQ(ads.Count("LoadInterstitial"), 2);
@@ -215,8 +215,8 @@ TEST_F(AppLovinSDKTest, ACallbackMayAskForTheNextRewardedAd) {
         service().ShowRewardedAd(again, nullptr);  // replaces the running callback
     };
     service().ShowRewardedAd(again, nullptr);
-    ads.RaiseRewarded(Event::RewardReceived, kReward);
-    ads.RaiseRewarded(Event::RewardReceived, kReward);
+    ads.RaiseRewarded(Event::RewardReceived, kRewardedUnit);
+    ads.RaiseRewarded(Event::RewardReceived, kRewardedUnit);
     Frames(1);
     EXPECT_EQ(rewards, 2);
 }
@@ -227,8 +227,8 @@ TEST_F(AppLovinSDKTest, TheBannerIsShownAndHiddenOnRequestOnly) {
     EXPECT_EQ(ads.Count("ShowBanner"), 0);
     service().ShowBanner();
     service().HideBanner();
-    EXPECT_EQ(ads.CallsNamed("ShowBanner").at(0).adUnitId, kBanner);
-    EXPECT_EQ(ads.CallsNamed("HideBanner").at(0).adUnitId, kBanner);
+    EXPECT_EQ(ads.CallsNamed("ShowBanner").at(0).adUnitId, kBannerUnit);
+    EXPECT_EQ(ads.CallsNamed("HideBanner").at(0).adUnitId, kBannerUnit);
 }
 
 TEST_F(AppLovinSDKTest, EveryRequestIsRecordedForTheStateLine) {
@@ -295,8 +295,8 @@ TEST_F(AppLovinSDKDesktopTest, ARewardedAdOverTheNetworkRewardsThenCloses) {
 TEST_F(AppLovinSDKDesktopTest, TheSdkKeyAndAdUnitsNeverReachTheLog) {
     const std::string key = "Lv_" + std::string(80, 'k') + "q9Z";
     std::ofstream(save.path() / SdkSettings::kFileName)
-        << R"({"sdkKey":")" << key << R"(","interstitialAdUnitId":")" << kInter << R"(","rewardedAdUnitId":")"
-        << kReward << R"(","bannerAdUnitId":")" << kBanner << R"("})";
+        << R"({"sdkKey":")" << key << R"(","interstitialAdUnitId":")" << kInterstitialUnit
+        << R"(","rewardedAdUnitId":")" << kRewardedUnit << R"(","bannerAdUnitId":")" << kBannerUnit << R"("})";
     Restart();  // the settings are read when the game starts
     AppLovinSDK& s = AppLovinSDK::Instance();
     s.InitSDK();
@@ -306,12 +306,12 @@ TEST_F(AppLovinSDKDesktopTest, TheSdkKeyAndAdUnitsNeverReachTheLog) {
     Seconds(3.0);
     Sdk::Overlay().Close();
     Seconds(1.0);
-    ASSERT_EQ(s.interstitialId(), kInter);  // the file was read
-    ASSERT_EQ(s.rewardedId(), kReward);
+    ASSERT_EQ(s.interstitialId(), kInterstitialUnit);  // the file was read
+    ASSERT_EQ(s.rewardedId(), kRewardedUnit);
     EXPECT_EQ(Log().Count("Test ads: SDK key set, interstitial ad unit set, rewarded ad unit set, banner ad unit set"),
               1u);
     for (const auto& line : Log().Lines())
-        for (const std::string& secret : {key, kInter, kReward, kBanner, std::string("Lv_")})
+        for (const std::string& secret : {key, kInterstitialUnit, kRewardedUnit, kBannerUnit, std::string("Lv_")})
             EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
 }
 

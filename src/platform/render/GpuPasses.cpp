@@ -13,7 +13,7 @@ namespace engine {
 
 namespace {
 
-SDL_Renderer* R(void* p) { return static_cast<SDL_Renderer*>(p); }
+SDL_Renderer* AsRenderer(void* p) { return static_cast<SDL_Renderer*>(p); }
 SDL_Texture* T(GpuImage i) { return static_cast<SDL_Texture*>(i.texture); }
 
 // The CPU blur's weights (0.4026, 0.2442, 0.0545) as vertex colours; they sum to 255.
@@ -28,11 +28,12 @@ SDL_BlendMode Compose(SDL_BlendFactor src, SDL_BlendFactor dst, SDL_BlendOperati
 GpuPasses::GpuPasses(void* renderer) : mRenderer(renderer) {
     if (!renderer) return;
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(R(renderer), &info) != 0) return;
+    if (SDL_GetRendererInfo(AsRenderer(renderer), &info) != 0) return;
     if (!(info.flags & SDL_RENDERER_ACCELERATED) || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) return;
     mAdd = static_cast<int>(Compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD));
     // A renderer tells whether it blends a mode when a texture is given it.
-    SDL_Texture* probe = SDL_CreateTexture(R(renderer), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 1, 1);
+    SDL_Texture* probe =
+        SDL_CreateTexture(AsRenderer(renderer), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 1, 1);
     if (!probe) return;
     mSubtract = static_cast<int>(Compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_REV_SUBTRACT));
     mOver = static_cast<int>(Compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD));
@@ -44,7 +45,7 @@ GpuPasses::GpuPasses(void* renderer) : mRenderer(renderer) {
         mAvailable = mAvailable && SDL_SetTextureBlendMode(probe, static_cast<SDL_BlendMode>(mode)) == 0;
     SDL_DestroyTexture(probe);
     if (!mAvailable) return;
-    mGl = std::make_unique<detail::GlPasses>(R(renderer));
+    mGl = std::make_unique<detail::GlPasses>(AsRenderer(renderer));
     if (!mGl->available()) {
         Debug::Log("render: no effect shaders (" + mGl->reason() +
                    "); blur and outline run on render targets, colour and edges on the CPU");
@@ -121,7 +122,7 @@ GpuImage GpuPasses::Get(int w, int h) {
             return {s.texture, w, h, s.serial};
         }
     }
-    SDL_Texture* t = SDL_CreateTexture(R(mRenderer), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* t = SDL_CreateTexture(AsRenderer(mRenderer), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!t) return {};
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     const unsigned serial = mNextSerial++;
@@ -157,18 +158,18 @@ void GpuPasses::EndFrame() {
 }
 
 void GpuPasses::Target(GpuImage target, bool clear, Color colour) {
-    SDL_SetRenderTarget(R(mRenderer), T(target));
+    SDL_SetRenderTarget(AsRenderer(mRenderer), T(target));
     if (!clear) return;
     auto ch = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); };
-    SDL_SetRenderDrawColor(R(mRenderer), ch(colour.r), ch(colour.g), ch(colour.b), ch(colour.a));
-    SDL_RenderClear(R(mRenderer));
+    SDL_SetRenderDrawColor(AsRenderer(mRenderer), ch(colour.r), ch(colour.g), ch(colour.b), ch(colour.a));
+    SDL_RenderClear(AsRenderer(mRenderer));
 }
 
 void GpuPasses::Draw(GpuImage source, int blendMode, Uint8Colour m) {
     SDL_SetTextureBlendMode(T(source), static_cast<SDL_BlendMode>(blendMode));
     SDL_SetTextureColorMod(T(source), m.r, m.g, m.b);
     SDL_SetTextureAlphaMod(T(source), m.a);
-    SDL_RenderCopy(R(mRenderer), T(source), nullptr, nullptr);
+    SDL_RenderCopy(AsRenderer(mRenderer), T(source), nullptr, nullptr);
 }
 
 void GpuPasses::Subtract(GpuImage source, GpuImage destination) {
@@ -266,7 +267,7 @@ void GpuPasses::Blur(GpuImage source, GpuImage destination, float size, bool hor
         span(0.0f, lo, firstCentre, firstCentre, c);
         span(hi, len, lastCentre, lastCentre, c);
     }
-    if (nv > 0 && SDL_RenderGeometry(R(mRenderer), T(source), v, nv, idx, ni) != 0 && !mWarned) {
+    if (nv > 0 && SDL_RenderGeometry(AsRenderer(mRenderer), T(source), v, nv, idx, ni) != 0 && !mWarned) {
         mWarned = true;
         Debug::Log(std::string("render: a blur pass on the GPU failed: ") + SDL_GetError());
     }

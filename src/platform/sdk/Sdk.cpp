@@ -13,7 +13,7 @@ namespace engine {
 
 namespace {
 // Sums of 1/60 s land a hair off whole seconds; a timer this close to its time is due.
-constexpr double kSlack = 1e-6;
+constexpr double kDueSlack = 1e-6;
 }  // namespace
 
 // ---- SdkService ------------------------------------------------------------------
@@ -118,7 +118,7 @@ void SdkModule::OnUpdate() {
     const double now = Now();
     std::vector<std::pair<double, std::uint64_t>> due;
     for (const Entry& e : mQueue)
-        if (e.postedFrame < frame && e.due <= now + kSlack) due.emplace_back(e.due, e.seq);
+        if (e.postedFrame < frame && e.due <= now + kDueSlack) due.emplace_back(e.due, e.seq);
     std::sort(due.begin(), due.end());
     for (const auto& [time, seq] : due) {
         auto it = std::find_if(mQueue.begin(), mQueue.end(), [seq = seq](const Entry& e) { return e.seq == seq; });

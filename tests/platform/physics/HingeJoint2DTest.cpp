@@ -13,7 +13,7 @@ using namespace physicstest;
 namespace {
 
 constexpr int kSegments = 8;
-constexpr float kRate = 0.3f;  // segment length and spacing
+constexpr float kSegmentLength = 0.3f;  // segment length and spacing
 
 class HingeJoint2DTest : public PhysicsTest {
 protected:
@@ -26,8 +26,8 @@ protected:
         pin->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Static);
         Rigidbody2D* prev = pin->GetComponent<Rigidbody2D>();
         for (int i = 0; i < kSegments; ++i) {
-            GameObject* seg = BoxBody("seg" + std::to_string(i), {0, -0.15f - kRate * static_cast<float>(i)},
-                                      {kRate, 0.05f}, RigidbodyType2D::Dynamic);
+            GameObject* seg = BoxBody("seg" + std::to_string(i), {0, -0.15f - kSegmentLength * static_cast<float>(i)},
+                                      {kSegmentLength, 0.05f}, RigidbodyType2D::Dynamic);
             seg->transform().SetRight({0, -1, 0});
             seg->SetLayer("Rope");
             auto* j = seg->AddComponent<HingeJoint2D>();
@@ -63,7 +63,7 @@ TEST_F(HingeJoint2DTest, AChainHangsFromAStaticPinAndStaysConnected) {
     const Vec3 end = segs.back()->transform().position();
     EXPECT_LT(end.y, -1.5f);
     EXPECT_NEAR(end.x, 0.0f, 1.0f);
-    EXPECT_LE(Vec2::Distance(end.xy(), {0, 0}), kRate * kSegments + 0.05f);
+    EXPECT_LE(Vec2::Distance(end.xy(), {0, 0}), kSegmentLength * kSegments + 0.05f);
 }
 
 struct CutCase {
@@ -95,7 +95,7 @@ TEST_P(ChainCuts, CuttingTheChainDropsEverythingBelowTheCut) {
         if (c.destroy && i == c.cut) continue;
         const float y = segs[static_cast<std::size_t>(i)]->transform().position().y;
         if (i < c.firstFalling)
-            EXPECT_GT(y, -kRate * static_cast<float>(i + 1) - 0.1f) << "segment " << i << " still hangs";
+            EXPECT_GT(y, -kSegmentLength * static_cast<float>(i + 1) - 0.1f) << "segment " << i << " still hangs";
         else
             EXPECT_LT(y, -6.0f) << "segment " << i << " fell";
     }
