@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -104,6 +106,7 @@ struct Game {
 // motor. So the bare program steps exactly the world the game steps.
 struct BareWorld {
     b2World world{b2Vec2(0.0f, -9.81f)};
+    std::vector<b2Body*> arrows;  // the copies of the game's arrows
     explicit BareWorld(Engine& e) {
         const auto* src = static_cast<const b2World*>(e.GetModule<PhysicsScene2D>()->box2dWorldForCopy());
         world.SetGravity(src->GetGravity());
@@ -142,6 +145,9 @@ struct BareWorld {
             }
             copy->SetAwake(b->IsAwake());
             copies[b] = copy;
+            if (const auto* rb = reinterpret_cast<const Rigidbody2D*>(const_cast<b2Body*>(b)->GetUserData().pointer);
+                rb && rb->gameObject().GetComponent<Arrow>())
+                arrows.push_back(copy);
         }
         for (const b2Joint* j = src->GetJointList(); j; j = j->GetNext()) {
             if (j->GetType() != e_revoluteJoint) continue;
@@ -422,6 +428,120 @@ void BM_Preview_Level5(benchmark::State& state) {
 }
 BENCHMARK(BM_Preview_Level5)->Arg(0)->Arg(1)->ArgName("bare")->Unit(benchmark::kMicrosecond);
 
+// A volley of arrows in flight far to the right of the level, where they
+// meet nothing: 100 arrows launched together, then the 60 frames after.
+constexpr int kVolley = 100;
+constexpr int kVolleyFrames = 60;
+
+std::vector<Handle<GameObject>> LaunchVolley(Engine& e) {
+    GameObject* level = e.GetWorld().Find("GameLevel");
+    std::vector<Handle<GameObject>> out;
+    for (int i = 0; level && i < kVolley; ++i) {
+        const Vec3 at{40.0f + static_cast<float>(i % 10) * 2.0f, static_cast<float>(i / 10) * 2.0f, 0};
+        if (Arrow* a = Arrow::Launch(&level->transform(), at, {0.2f, 1, 0}, {6, 30}))
+            out.emplace_back(&a->gameObject());
+    }
+    e.Frame();  // they start
+    return out;
+}
+
+void DropVolley(Engine& e, std::vector<Handle<GameObject>>& volley) {
+    for (auto& h : volley)
+        if (h) DestroyImmediate(h.Get());
+    volley.clear();
+    e.Frame();
+}
+
+[[gnu::noinline]] void FlyingArrowsFrame(Game& g) {
+    g.engine->Frame();
+    benchmark::ClobberMemory();
+}
+
+// Times `frame` over the frames after each volley, on level 5; `copy` makes
+// what the frames run on from the game with the volley in flight. Returns
+// the mean microseconds per frame.
+template <class Copy, class Frame>
+double TimeVolleys(benchmark::State& state, Copy copy, Frame frame) {
+    Game g(5);
+    g.ToMenu();
+    g.TapMenuAndSettle();
+    double us = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto volley = LaunchVolley(*g.engine);
+        auto target = copy(g);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int f = 0; f < kVolleyFrames; ++f) frame(g, *target);
+        us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        frames += kVolleyFrames;
+        state.PauseTiming();
+        target.reset();
+        DropVolley(*g.engine, volley);
+        state.ResumeTiming();
+    }
+    state.counters["arrows"] = kVolley;
+    return frames > 0 ? us / static_cast<double>(frames) : 0.0;
+}
+
+void BM_FrameWithFlyingArrows_Level5(benchmark::State& state) {
+    // The whole frame: physics, the arrows' turn along their flight, their trails.
+    gMeans["flying arrows frame"] = TimeVolleys(
+        state, [](Game&) { return std::make_unique<int>(0); }, [](Game& g, int&) { FlyingArrowsFrame(g); });
+}
+BENCHMARK(BM_FrameWithFlyingArrows_Level5)->Unit(benchmark::kMillisecond);
+
+// The same volley in a bare copy of the world: the steps of each frame, each
+// arrow's tip swept along its step (so a fast arrow cannot pass a thin
+// trigger unseen) and the arrows turned along their flight once a frame.
+[[gnu::noinline]] void BareFlyingArrowsFrame(BareWorld& bare, double& acc, std::vector<b2Vec2>& tips) {
+    struct Collect final : b2RayCastCallback {
+        int hits = 0;
+        float ReportFixture(b2Fixture*, const b2Vec2&, const b2Vec2&, float) override {
+            ++hits;
+            return 1.0f;
+        }
+    } collect;
+    auto tip = [](const b2Body* b) {
+        const b2Fixture* f = b->GetFixtureList();
+        return f ? b->GetWorldPoint(static_cast<const b2PolygonShape*>(f->GetShape())->m_centroid) : b->GetPosition();
+    };
+    for (acc += 1.0 / 60.0; acc >= 0.02 - 1e-9; acc -= 0.02) {
+        for (std::size_t k = 0; k < bare.arrows.size(); ++k) tips[k] = tip(bare.arrows[k]);
+        bare.world.Step(0.02f, 8, 3);
+        for (std::size_t k = 0; k < bare.arrows.size(); ++k) {
+            const b2Vec2 to = tip(bare.arrows[k]);
+            if (b2DistanceSquared(tips[k], to) > 1e-10f) bare.world.RayCast(&collect, tips[k], to);
+        }
+    }
+    for (b2Body* b : bare.arrows) {
+        const b2Vec2 v = b->GetLinearVelocity();
+        b->SetTransform(b->GetPosition(), std::atan2(v.y, v.x));
+    }
+    benchmark::DoNotOptimize(collect.hits);
+}
+
+void BM_BareFlyingArrows_Level5(benchmark::State& state) {
+    struct Copy {
+        BareWorld bare;
+        double acc = 0;
+        std::vector<b2Vec2> tips;
+        explicit Copy(Engine& e) : bare(e), tips(bare.arrows.size()) {}
+    };
+    std::size_t copied = 0;
+    gMeans["bare flying arrows"] = TimeVolleys(
+        state,
+        [&](Game& g) {
+            auto c = std::make_unique<Copy>(*g.engine);
+            copied = c->bare.arrows.size();
+            return c;
+        },
+        [](Game&, Copy& c) { BareFlyingArrowsFrame(c.bare, c.acc, c.tips); });
+    state.counters["arrows"] = static_cast<double>(copied);
+}
+BENCHMARK(BM_BareFlyingArrows_Level5)->Unit(benchmark::kMillisecond);
+
 void BM_FrameWithMissedArrows_Level5(benchmark::State& state) {
     // Arrows that missed everything, fallen far below the level: they stay,
     // but a frame with 1000 of them costs what a frame with none does.
@@ -485,6 +605,7 @@ int main(int argc, char** argv) {
     };
     ratio("aiming frame", "bare aiming frame");
     ratio("engine preview", "bare preview");
+    ratio("flying arrows frame", "bare flying arrows");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "playfield/Arrow.h"
 
+#include <cmath>
 #include <vector>
 
 #include "audio/MusicManager.h"
@@ -72,7 +73,14 @@ void Arrow::Retire() {
 void Arrow::UpdateDir() {
     if (mStop || !col || !col->isTrigger()) return;
     const Vec3 p = transform().position();
-    if ((p - mLastPos).SqrMagnitude() >= 1e-10f) transform().SetRight(p - mLastPos);
+    const Vec3 d = p - mLastPos;
+    // Turned through its body, which keeps flying from where it is.
+    if (d.SqrMagnitude() >= 1e-10f) {
+        if (rig)
+            rig->SetRotation(std::atan2(d.y, d.x) * kRad2Deg);
+        else
+            transform().SetRight(d);
+    }
     mLastPos = p;
 }
 

@@ -1,6 +1,7 @@
 // What an arrow does with what it meets: floors, boxes, stones, reflectors, ropes.
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio/AudioModule.h"
 #include "platform/physics/Collider2D.h"
@@ -132,4 +133,35 @@ TEST_F(Arrows, MissedArrowsFarBelowTheLevelStayButLeaveThePhysics) {
     const Vec3 at = arrow->transform().position();
     Seconds(1.0);
     EXPECT_EQ(arrow->transform().position(), at);
+}
+
+// In flight an arrow is turned through its body: the body and the drawn node
+// point the same way, along the flight, frame after frame, and the turn
+// leaves the body where the step put it. A node moved by code in the same
+// frame as a turn still takes its body along.
+TEST_F(Arrows, TurnThroughTheirBodyAlongTheFlight) {
+    Arrow* arrow = Shoot({0, 0, 0}, {6, 8});
+    auto* body = arrow->GetComponent<Rigidbody2D>();
+    ASSERT_NE(body, nullptr);
+    auto wrapped = [](float degrees) { return std::remainder(degrees, 360.0f); };
+    for (int f = 0; f < 90; ++f) {
+        Frames(1);
+        const Vec3 r = arrow->transform().right();
+        const float node = std::atan2(r.y, r.x) * kRad2Deg;
+        EXPECT_NEAR(wrapped(node - body->rotation()), 0.0f, 1e-3f) << "frame " << f;
+        const Vec2 v = body->velocity();
+        // The turn follows the last frame's path, half a frame behind the velocity.
+        EXPECT_NEAR(wrapped(node - std::atan2(v.y, v.x) * kRad2Deg), 0.0f, 2.0f) << "frame " << f;
+        const Vec2 p = body->position();
+        EXPECT_NEAR(arrow->transform().position().x, p.x, 1e-4f);
+        EXPECT_NEAR(arrow->transform().position().y, p.y, 1e-4f);
+    }
+    // Well past the top of the arc it points down.
+    EXPECT_LT(body->rotation(), -20.0f);
+
+    arrow->transform().SetPosition({10, 10, 0});
+    body->SetRotation(30.0f);
+    EXPECT_NEAR(body->position().x, 10.0f, 1e-4f);
+    EXPECT_NEAR(body->position().y, 10.0f, 1e-4f);
+    EXPECT_NEAR(body->rotation(), 30.0f, 1e-3f);
 }

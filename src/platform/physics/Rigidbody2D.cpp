@@ -141,6 +141,14 @@ float Rigidbody2D::rotation() const {
     return std::atan2(r.y, r.x) * kRad2Deg;
 }
 
+void Rigidbody2D::SetRotation(float degrees) {
+    if (!std::isfinite(degrees)) return;
+    if (mPhysics)
+        mPhysics->Turn(*this, degrees);
+    else
+        transform().SetRotation(Quat::Euler({0, 0, degrees}));
+}
+
 bool Rigidbody2D::IsAwake() const { return mBody && mBody->IsAwake(); }
 
 void Rigidbody2D::WakeUp() {

@@ -84,6 +84,12 @@ public:
     /// The body's world position (its node's origin) and z rotation in degrees.
     Vec2 position() const;
     float rotation() const;
+    /// Turns the body and its node to `degrees` (world z rotation) about the
+    /// node's origin, at once, without waiting for the pick-up of node changes
+    /// before the next step (which would walk every body and collider). A body
+    /// whose node was also moved by code since the last step, or one not made
+    /// yet, turns with its node at that pick-up instead.
+    void SetRotation(float degrees);
     bool IsAwake() const;
     void WakeUp();
 

@@ -79,6 +79,8 @@ public:
     void MarkDirty(Rigidbody2D& body);
     void MarkDirty(Collider2D& collider);
     void MarkDirty(HingeJoint2D& joint);
+    /// Turns a body and its node together (Rigidbody2D::SetRotation).
+    void Turn(Rigidbody2D& body, float degrees);
     /// Re-derives the body's mass data from its shapes and its mass setting.
     void ApplyMass(Rigidbody2D& body);
     /// Trigger flag, friction and bounciness onto existing shapes.

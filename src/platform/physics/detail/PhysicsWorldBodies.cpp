@@ -126,6 +126,22 @@ void PhysicsWorld::Teleport(b2Body* body, const Transform& node) {
     for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) ce->other->SetAwake(true);
 }
 
+void PhysicsWorld::Turn(Rigidbody2D& rb, float degrees) {
+    Transform& t = *rb.mNode;
+    // In line with its node before the turn: nothing else is waiting for the next pick-up.
+    const bool inLine = rb.mBody && !rb.mDirty && !mWorld.IsLocked() && ChainStamp(&t, nullptr) == rb.mChainStamp;
+    t.SetRotation(Quat::Euler({0, 0, degrees}));
+    if (!inLine) return;
+    // The pose the next pick-up would give it, given now, and only to this
+    // body: the turn needs no walk over the world's bodies and colliders, and
+    // the shapes keep their placement on the body.
+    Teleport(rb.mBody, t);
+    rb.mChainStamp = ChainStamp(&t, nullptr);
+    rb.mSyncedX = rb.mBody->GetPosition().x;
+    rb.mSyncedY = rb.mBody->GetPosition().y;
+    rb.mSyncedAngle = rb.mBody->GetAngle();
+}
+
 Rigidbody2D* PhysicsWorld::FindBody(const Transform& node) const {
     for (const Transform* t = &node; t; t = t->parent()) {
         auto it = mBodyByNode.find(t);
