@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include "TestEngine.h"
 #include "platform/render/PostPasses.h"
@@ -270,4 +273,110 @@ TEST_F(PostPassTest, ThePoolHandsOutImagesBySizeAndTakesThemBack) {
     EXPECT_EQ(pool.pooledCount(), 2);
     EXPECT_EQ(pool.Find(gone), nullptr);
     EXPECT_EQ(pool.Find(a->name()), a);
+}
+
+namespace {
+
+// Straight from the definitions, one pixel at a time: what the passes must give.
+float Ch(const Image& img, int x, int y, int c) {
+    x = std::clamp(x, 0, img.width - 1);
+    y = std::clamp(y, 0, img.height - 1);
+    return img.Pixel(x, y)[c] / 255.0f;
+}
+// Bilinear at texel position (sx, sy), texel centres on whole numbers, clamped at the edges.
+float Bilinear(const Image& img, float sx, float sy, int c) {
+    const float fx = std::floor(sx), fy = std::floor(sy), tx = sx - fx, ty = sy - fy;
+    const int x = static_cast<int>(fx), y = static_cast<int>(fy);
+    const float top = Ch(img, x, y, c) * (1 - tx) + Ch(img, x + 1, y, c) * tx;
+    const float bottom = Ch(img, x, y + 1, c) * (1 - tx) + Ch(img, x + 1, y + 1, c) * tx;
+    return top * (1 - ty) + bottom * ty;
+}
+int ToByte(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+float Luma(const Image& img, int x, int y) {
+    return 0.2125f * Ch(img, x, y, 0) + 0.7154f * Ch(img, x, y, 1) + 0.0721f * Ch(img, x, y, 2);
+}
+
+}  // namespace
+
+TEST_F(PostPassTest, TheLeanPassesGiveWhatTheDefinitionsGive) {
+    // Odd sizes, every pixel different; blur sizes that fall between texels and
+    // reach past the edges; the band in a few rows only (most rows pass as they are).
+    const Image src = Pattern(37, 23);
+    int worst = 0;
+    auto check = [&](const Image& out, const std::function<int(int, int, int)>& want) {
+        ASSERT_EQ(out.width, src.width);
+        ASSERT_EQ(out.height, src.height);
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const int d = std::abs(out.Pixel(x, y)[c] - want(x, y, c));
+                    worst = std::max(worst, d);
+                    ASSERT_LE(d, 1) << x << "," << y << " channel " << c;
+                }
+    };
+    constexpr float kW[5] = {0.0545f, 0.2442f, 0.4026f, 0.2442f, 0.0545f};
+    for (float size : {1.0f, 1.6f, 2.2f, 7.3f}) {
+        for (int pass : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "blur size " << size << (pass ? " vertical" : " horizontal"));
+            Material mat("Effects/GaussianBlur");
+            mat.SetFloat("_BlurSize", size);
+            Image out;
+            Graphics::Blit(src, out, mat, pass);
+            check(out, [&](int x, int y, int c) {
+                float sum = 0;
+                for (int k = 0; k < 5; ++k) {
+                    const float o = static_cast<float>(k - 2) * size;
+                    sum += kW[k] * (pass == 0 ? Bilinear(src, x + o, y, c) : Bilinear(src, x, y + o, c));
+                }
+                return ToByte(sum);
+            });
+        }
+    }
+    {
+        SCOPED_TRACE("edges");
+        Material mat("Effects/EdgeDetection");
+        mat.SetFloat("_EdgeOnly", 0.3f);
+        mat.SetColor("_EdgeColor", {0.1f, 0.2f, 0.6f, 1});
+        mat.SetColor("_BackgroundColor", {1, 0.9f, 0.8f, 1});
+        Image out;
+        Graphics::Blit(src, out, mat, 0);
+        check(out, [&](int x, int y, int c) {
+            if (c == 3) return static_cast<int>(src.Pixel(x, y)[3]);
+            const float ex = (Luma(src, x + 1, y - 1) + 2 * Luma(src, x + 1, y) + Luma(src, x + 1, y + 1)) -
+                             (Luma(src, x - 1, y - 1) + 2 * Luma(src, x - 1, y) + Luma(src, x - 1, y + 1));
+            const float ey = (Luma(src, x - 1, y + 1) + 2 * Luma(src, x, y + 1) + Luma(src, x + 1, y + 1)) -
+                             (Luma(src, x - 1, y - 1) + 2 * Luma(src, x, y - 1) + Luma(src, x + 1, y - 1));
+            const float edge = std::clamp(1 - std::fabs(ex) - std::fabs(ey), 0.0f, 1.0f);
+            const float ec[3] = {0.1f, 0.2f, 0.6f}, bg[3] = {1, 0.9f, 0.8f};
+            const float over = ec[c] + (Ch(src, x, y, c) - ec[c]) * edge, only = ec[c] + (bg[c] - ec[c]) * edge;
+            return ToByte(over + (only - over) * 0.3f);
+        });
+    }
+    {
+        SCOPED_TRACE("outline composite");
+        RenderTexture* band = RenderTexture::GetTemporary(12, 8);  // read bilinearly, scaled up
+        std::fill(band->rgba.begin(), band->rgba.end(), static_cast<unsigned char>(0));
+        Put(*band, 3, 2, 200, 200, 200, 200);
+        Put(*band, 11, 7, 90, 90, 90, 90);  // a corner: clamped reads
+        Put(*band, 7, 4, 255, 255, 255, 255);
+        Material mat("Effects/Outline");
+        mat.SetTexture("_SecondTex", band->name());
+        mat.SetColor("_OutlineColor", {1, 0.85f, 0.2f, 0.8f});
+        mat.SetFloat("_OutlineStrength", 1.5f);
+        Image out;
+        Graphics::Blit(src, out, mat, 3);
+        int tinted = 0;
+        check(out, [&](int x, int y, int c) {
+            const float sx = (x + 0.5f) * 12 / 37 - 0.5f, sy = (y + 0.5f) * 8 / 23 - 0.5f;
+            const float t = std::clamp(Bilinear(*band, sx, sy, 3) * 1.5f, 0.0f, 1.0f) * 0.8f;
+            tinted += c == 0 && t > 0;
+            const float tint[3] = {1, 0.85f, 0.2f};
+            if (c == 3) return ToByte(std::max(Ch(src, x, y, 3), t));
+            return ToByte(Ch(src, x, y, c) * (1 - t) + tint[c] * t);
+        });
+        EXPECT_GT(tinted, 20);
+        EXPECT_LT(tinted, 37 * 23 / 2);
+        RenderTexture::ReleaseTemporary(band);
+    }
+    std::printf("lean passes against the definitions: at most %d level apart\n", worst);
 }

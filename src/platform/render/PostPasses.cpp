@@ -236,8 +236,81 @@ void PerPixel(const PassContext& ctx, const Image* second, FilterMode secondFilt
 // Five taps of a Gaussian (sigma about 1), spaced `size` texels apart; the weights sum to 1.
 constexpr float kGauss[3] = {0.4026f, 0.2442f, 0.0545f};
 
+// A channel's byte as Load gives it (0..1).
+struct ByteFloats {
+    float v[256];
+    ByteFloats() {
+        constexpr float k = 1.0f / 255.0f;
+        for (int i = 0; i < 256; ++i) v[i] = static_cast<float>(i) * k;
+    }
+};
+const ByteFloats kByteFloats;
+
+// The blur between images of one size, read bilinearly: the same sums as
+// Convolve, texel by texel, with each tap's columns or rows looked up once
+// and bytes read through a table. A horizontal pass converts its row once; a
+// vertical one works along whole rows.
+void SeparableBlur(const PassContext& ctx, float size, bool horizontal) {
+    const Image& src = ctx.source;
+    Image& dst = ctx.destination;
+    const int w = dst.width, h = dst.height;
+    const float* lut = kByteFloats.v;
+    static thread_local std::vector<Tap> taps[5];
+    float weight[5];
+    for (int k = 0; k < 5; ++k) {
+        AxisTaps(horizontal ? w : h, horizontal ? w : h, static_cast<float>(k - 2) * size, FilterMode::Bilinear,
+                 taps[k]);
+        weight[k] = kGauss[std::abs(k - 2)];
+    }
+    const std::size_t stride = static_cast<std::size_t>(w) * 4;
+    static thread_local std::vector<float> acc;
+    acc.resize(stride);
+    for (int y = 0; y < h; ++y) {
+        unsigned char* out = dst.Pixel(0, y);
+        if (horizontal) {
+            const unsigned char* bytes = src.Pixel(0, y);
+            for (std::size_t i = 0; i < stride; ++i) acc[i] = lut[bytes[i]];
+            const float* row = acc.data();
+            for (int x = 0; x < w; ++x) {
+                Px sum;
+                for (int k = 0; k < 5; ++k) {
+                    const Tap& t = taps[k][static_cast<std::size_t>(x)];
+                    const float* p0 = row + static_cast<std::size_t>(t.i0) * 4;
+                    Px v{p0[0], p0[1], p0[2], p0[3]};
+                    if (t.f != 0.0f) {
+                        const float* p1 = row + static_cast<std::size_t>(t.i1) * 4;
+                        v = Mix(v, Px{p1[0], p1[1], p1[2], p1[3]}, t.f);
+                    }
+                    sum = sum + v * weight[k];
+                }
+                Store(out + static_cast<std::size_t>(x) * 4, sum);
+            }
+        } else {
+            std::fill(acc.begin(), acc.end(), 0.0f);
+            for (int k = 0; k < 5; ++k) {
+                const Tap& t = taps[k][static_cast<std::size_t>(y)];
+                const unsigned char* r0 = src.Pixel(0, t.i0);
+                const unsigned char* r1 = src.Pixel(0, t.i1);
+                const float wk = weight[k], ft = t.f, keep = 1.0f - t.f;
+                if (ft == 0.0f) {
+                    for (std::size_t i = 0; i < stride; ++i) acc[i] = acc[i] + lut[r0[i]] * wk;
+                } else {
+                    for (std::size_t i = 0; i < stride; ++i)
+                        acc[i] = acc[i] + (lut[r0[i]] * keep + lut[r1[i]] * ft) * wk;
+                }
+            }
+            for (std::size_t i = 0; i < stride; ++i) out[i] = Byte(acc[i]);
+        }
+    }
+}
+
 void BlurPass(const PassContext& ctx, const char* property, bool horizontal) {
     const float size = ctx.material.GetFloat(property, 1.0f);
+    if (ctx.source.width == ctx.destination.width && ctx.source.height == ctx.destination.height &&
+        ctx.sourceFilter == FilterMode::Bilinear && std::isfinite(size)) {
+        SeparableBlur(ctx, size, horizontal);
+        return;
+    }
     TapOffset taps[5];
     for (int i = -2; i <= 2; ++i) {
         const float o = static_cast<float>(i) * size;
@@ -260,26 +333,65 @@ void OutlineCompositePass(const PassContext& ctx) {
     const Color tint = ctx.material.GetColor("_OutlineColor", {1.0f, 0.85f, 0.2f, 1.0f});
     const float strength = ctx.material.GetFloat("_OutlineStrength", 2.0f);
     const Px colour{tint.r, tint.g, tint.b, 1.0f};
-    PerPixel(ctx, band, band ? band->filterMode : FilterMode::Bilinear, [&](Px scene, Px b) {
+    auto lay = [&](Px scene, Px b) {
         const float t = Clamp01(b.a * strength) * tint.a;
         Px out = Mix(scene, colour, t);
         out.a = std::max(scene.a, t);
         return out;
-    });
+    };
+    Image& dst = ctx.destination;
+    const Image& src = ctx.source;
+    if (!band || band->width <= 0 || band->height <= 0 || src.width != dst.width || src.height != dst.height ||
+        !std::isfinite(strength)) {
+        PerPixel(ctx, band, band ? band->filterMode : FilterMode::Bilinear, lay);
+        return;
+    }
+    // The band hugs the outlined shapes and most of its rows are empty: a row of
+    // the image that reads only empty rows of the band is the scene as it is.
+    static thread_local std::vector<unsigned char> emptyRow;
+    emptyRow.assign(static_cast<std::size_t>(band->height), 1);
+    for (int y = 0; y < band->height; ++y) {
+        const unsigned char* row = band->Pixel(0, y);
+        for (int x = 0; x < band->width; ++x)
+            if (row[x * 4 + 3] != 0) {
+                emptyRow[static_cast<std::size_t>(y)] = 0;
+                break;
+            }
+    }
+    std::vector<Reader>& rd = Readers(2);
+    rd[0].Prepare(src, ctx.sourceFilter, dst.width, dst.height, 0, 0);
+    rd[1].Prepare(*band, band->filterMode, dst.width, dst.height, 0, 0);
+    const std::size_t rowBytes = static_cast<std::size_t>(dst.width) * 4;
+    for (int y = 0; y < dst.height; ++y) {
+        const Tap& ty = rd[1].ys[static_cast<std::size_t>(y)];
+        if (emptyRow[static_cast<std::size_t>(ty.i0)] && emptyRow[static_cast<std::size_t>(ty.i1)]) {
+            std::memcpy(dst.Pixel(0, y), src.Pixel(0, y), rowBytes);
+            continue;
+        }
+        for (int x = 0; x < dst.width; ++x) Store(dst.Pixel(x, y), lay(rd[0].At(x, y), rd[1].At(x, y)));
+    }
 }
 
 void BriSatConPass(const PassContext& ctx) {
     const float brightness = ctx.material.GetFloat("_Brightness", 1.0f);
     const float saturation = ctx.material.GetFloat("_Saturation", 1.0f);
     const float contrast = ctx.material.GetFloat("_Contrast", 1.0f);
-    PerPixel(ctx, nullptr, FilterMode::Bilinear, [&](Px c, Px) {
+    auto adjust = [&](Px c, Px) {
         Px out = c * brightness;
         const float lum = Luminance(out);
         out = Mix(Px{lum, lum, lum, 0}, out, saturation);
         out = Mix(Px{0.5f, 0.5f, 0.5f, 0}, out, contrast);
         out.a = c.a;
         return out;
-    });
+    };
+    const Image& src = ctx.source;
+    Image& dst = ctx.destination;
+    if (src.width != dst.width || src.height != dst.height) {
+        PerPixel(ctx, nullptr, FilterMode::Bilinear, adjust);
+        return;
+    }
+    // Between images of one size each pixel reads its own texel.
+    for (std::size_t i = 0; i < dst.rgba.size(); i += 4) Store(&dst.rgba[i], adjust(Load(&src.rgba[i]), Px{}));
 }
 
 void EdgeDetectPass(const PassContext& ctx) {
@@ -288,13 +400,46 @@ void EdgeDetectPass(const PassContext& ctx) {
     const Color bc = ctx.material.GetColor("_BackgroundColor", {1, 1, 1, 1});
     const Px edgeColour{ec.r, ec.g, ec.b, ec.a}, background{bc.r, bc.g, bc.b, bc.a};
     Image& dst = ctx.destination;
+    // Sobel kernels over the 3 × 3 neighbourhood, row by row from the top.
+    constexpr float gx[9] = {-1, 0, 1, -2, 0, 2, -1, 0, 1};
+    constexpr float gy[9] = {-1, -2, -1, 0, 0, 0, 1, 2, 1};
+    auto shade = [&](float ex, float ey, Px centre) {
+        const float edge = Clamp01(1.0f - std::fabs(ex) - std::fabs(ey));  // 1: flat, 0: a strong edge
+        const Px withEdge = Mix(edgeColour, centre, edge);
+        const Px onlyEdge = Mix(edgeColour, background, edge);
+        Px out = Mix(withEdge, onlyEdge, edgeOnly);
+        out.a = centre.a;
+        return out;
+    };
+    const Image& src = ctx.source;
+    if (src.width == dst.width && src.height == dst.height) {
+        // Between images of one size each texel's luminance is worked out once, and the
+        // neighbours are read from it (the edge rows and columns repeat past the border).
+        const int w = dst.width, h = dst.height;
+        static thread_local std::vector<float> lum;
+        lum.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        for (std::size_t i = 0; i < lum.size(); ++i) lum[i] = Luminance(Load(&src.rgba[i * 4]));
+        for (int y = 0; y < h; ++y) {
+            const float* rows[3] = {&lum[static_cast<std::size_t>(std::max(y - 1, 0)) * w],
+                                    &lum[static_cast<std::size_t>(y) * w],
+                                    &lum[static_cast<std::size_t>(std::min(y + 1, h - 1)) * w]};
+            for (int x = 0; x < w; ++x) {
+                const int cols[3] = {std::max(x - 1, 0), x, std::min(x + 1, w - 1)};
+                float ex = 0, ey = 0;
+                for (int k = 0; k < 9; ++k) {
+                    const float l = rows[k / 3][cols[k % 3]];
+                    ex += l * gx[k];
+                    ey += l * gy[k];
+                }
+                Store(dst.Pixel(x, y), shade(ex, ey, Load(src.Pixel(x, y))));
+            }
+        }
+        return;
+    }
     std::vector<Reader>& rd = Readers(9);
     for (int k = 0; k < 9; ++k)
         rd[static_cast<std::size_t>(k)].Prepare(ctx.source, FilterMode::Point, dst.width, dst.height,
                                                 static_cast<float>(k % 3 - 1), static_cast<float>(k / 3 - 1));
-    // Sobel kernels over the 3 × 3 neighbourhood, row by row from the top.
-    constexpr float gx[9] = {-1, 0, 1, -2, 0, 2, -1, 0, 1};
-    constexpr float gy[9] = {-1, -2, -1, 0, 0, 0, 1, 2, 1};
     for (int y = 0; y < dst.height; ++y) {
         for (int x = 0; x < dst.width; ++x) {
             float ex = 0, ey = 0;
@@ -306,12 +451,7 @@ void EdgeDetectPass(const PassContext& ctx) {
                 ex += l * gx[k];
                 ey += l * gy[k];
             }
-            const float edge = Clamp01(1.0f - std::fabs(ex) - std::fabs(ey));  // 1: flat, 0: a strong edge
-            const Px withEdge = Mix(edgeColour, centre, edge);
-            const Px onlyEdge = Mix(edgeColour, background, edge);
-            Px out = Mix(withEdge, onlyEdge, edgeOnly);
-            out.a = centre.a;
-            Store(dst.Pixel(x, y), out);
+            Store(dst.Pixel(x, y), shade(ex, ey, centre));
         }
     }
 }
