@@ -405,6 +405,38 @@ TEST_P(GpuEffectsAccelerated, ThePoolReusesTargetsAndIgnoresStaleHandles) {
     gpu.Release(b);
 }
 
+TEST_P(GpuEffectsAccelerated, AShaderThatDoesNotBuildFallsBackWithOneLogLine) {
+    // A driver that refuses one program: no shaders at all, said once; the blur and the
+    // outline run by blending, the colour on the CPU, and every frame still shows.
+    detail::GlPasses::BreakProgramForTesting(detail::GlPasses::kColour);
+    GpuPasses* gpu = module->gpuPasses();
+    detail::GlPasses::BreakProgramForTesting(detail::GlPasses::kProgramCount);
+    ASSERT_NE(gpu, nullptr);
+    EXPECT_FALSE(gpu->shaders());
+    int lines = 0;
+    for (const LogLine& l : Log().Lines()) lines += l.text.find("render: no effect shaders (the colour shader") == 0;
+    EXPECT_EQ(lines, 1);
+    const json effects[] = {
+        {{"type", "BrightnessSaturationAndContrast"},
+         {"briSatConShader", "Effects/BrightnessSaturationAndContrast"},
+         {"saturation", 0}},
+        {{"type", "GaussianBlur"}, {"gaussianBlurShader", "Effects/GaussianBlur"}},
+    };
+    for (const json& e : effects) {
+        SCOPED_TRACE(e.dump());
+        GameObject* cam = MainCamera(json::array({e}));
+        Frames(2);
+        Image gpu, cpu;
+        BothWays(gpu, cpu);
+        EXPECT_EQ(module->gpuPasses()->shaderPasses(), 0);
+        EXPECT_LE(Compare(gpu, cpu).max, 4) << "the effect as on the CPU";
+        DestroyImmediate(cam);
+    }
+    lines = 0;
+    for (const LogLine& l : Log().Lines()) lines += l.text.find("render: no effect shaders") == 0;
+    EXPECT_EQ(lines, 1) << "said once";
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, GpuEffectsAccelerated, ::testing::Values("opengl", "opengles2"));
 
 class GpuEffectsSoftware : public GpuEffects {};

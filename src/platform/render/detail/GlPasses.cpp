@@ -129,6 +129,8 @@ void main() {
 
 const char* const kProgramNames[GlPasses::kProgramCount] = {"colour", "edges", "blur", "blur band", "outline"};
 
+int gBrokenProgram = GlPasses::kProgramCount;
+
 }  // namespace
 
 struct GlPasses::Gl {
@@ -256,6 +258,8 @@ GlPasses::~GlPasses() {
     delete mGl;
 }
 
+void GlPasses::BreakProgramForTesting(int program) { gBrokenProgram = program; }
+
 void GlPasses::Fail(const std::string& why) {
     if (mAvailable) Debug::Log("render: the effect shaders stop: " + why + "; effects fall back to render targets");
     mAvailable = false;
@@ -289,7 +293,8 @@ bool GlPasses::Build() {
     if (!vs) return false;
     bool ok = true;
     for (int i = 0; i < kProgramCount && ok; ++i) {
-        const GLuint fs = compile(kFragmentShader, version + kFragmentPrologue + kFragments[i], kProgramNames[i]);
+        const std::string body = i == gBrokenProgram ? "void main() { gl_FragColor = undeclared; }" : kFragments[i];
+        const GLuint fs = compile(kFragmentShader, version + kFragmentPrologue + body, kProgramNames[i]);
         if (!fs) {
             ok = false;
             break;

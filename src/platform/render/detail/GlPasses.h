@@ -51,6 +51,10 @@ public:
     /// Why not, when not (for the log).
     const std::string& reason() const { return mReason; }
 
+    /// Tests: programs built from here on get a fragment shader that does not
+    /// compile for `program` (kProgramCount: none), as a driver may refuse one.
+    static void BreakProgramForTesting(int program);
+
     /// Draws `program` over `destination` (a target texture of the renderer, or
     /// null for the screen), reading `input0` and `input1` (the second may be
     /// null when the program does not read it), with parameters `p` (three
