@@ -554,7 +554,8 @@ void Graphics::Blit(const Image& source, Image& destination, FilterMode filter) 
         destination.rgba = source.rgba;
         return;
     }
-    Reader rd;
+    // Kept from call to call: a resampling copy every frame allocates nothing.
+    static thread_local Reader rd;
     rd.Prepare(source, filter, destination.width, destination.height, 0, 0);
     for (int y = 0; y < destination.height; ++y)
         for (int x = 0; x < destination.width; ++x) Store(destination.Pixel(x, y), rd.At(x, y));
