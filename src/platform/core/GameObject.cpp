@@ -22,6 +22,7 @@ void GameObject::SetLayer(int layer) {
         Debug::Log("layer out of range on " + mName + ": " + std::to_string(layer));
         return;
     }
+    if (mLayer != layer && mTransform.physicsNodes() > 0) Transform::NotePhysicsChange();
     mLayer = layer;
 }
 
@@ -31,6 +32,7 @@ void GameObject::SetLayer(std::string_view layerName) {
         Debug::Log("unknown layer name \"" + std::string(layerName) + "\" on " + mName);
         return;
     }
+    if (mLayer != l && mTransform.physicsNodes() > 0) Transform::NotePhysicsChange();
     mLayer = l;
 }
 

@@ -9,7 +9,15 @@
 
 namespace engine {
 
-void Transform::Changed() { ++mChangeStamp; }
+void Transform::Changed() {
+    ++mChangeStamp;
+    if (mPhysicsNodes > 0) ++sPhysicsChanges;
+}
+
+void Transform::AddPhysicsNodes(int count) {
+    for (Transform* t = this; t; t = t->mParent) t->mPhysicsNodes += count;
+    ++sPhysicsChanges;
+}
 
 // ---- hierarchy -----------------------------------------------------------------
 
@@ -37,6 +45,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     } else {
         world.mRoots.push_back(std::move(owned));
     }
+    // The physics nodes below move with it (Detach took them off the old chain).
+    for (Transform* t = mParent; t && mPhysicsNodes > 0; t = t->mParent) t->mPhysicsNodes += mPhysicsNodes;
 
     if (worldPositionStays) {
         Affine parentInv = parent ? parent->worldToLocalMatrix() : Affine{};

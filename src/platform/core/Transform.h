@@ -79,6 +79,17 @@ public:
     /// Bumped whenever this node's own local values change (physics watches it).
     unsigned changeStamp() const { return mChangeStamp; }
 
+    /// Physics nodes (bodies and colliders) registered at this node or below.
+    /// The physics world counts its own in and out with AddPhysicsNodes.
+    int physicsNodes() const { return mPhysicsNodes; }
+    void AddPhysicsNodes(int count);
+    /// A count that moves whenever a node holding a physics node, or above
+    /// one, changes its placement, parent or layer, and whenever a physics
+    /// node comes or goes: while it stands still, no body or collider needs
+    /// to look at its chain of nodes again.
+    static std::uint64_t physicsChanges() { return sPhysicsChanges; }
+    static void NotePhysicsChange() { ++sPhysicsChanges; }
+
 private:
     friend class GameObject;
     friend class World;
@@ -94,6 +105,8 @@ private:
     Quat mLocalRotation;
     Vec3 mLocalScale{1.0f, 1.0f, 1.0f};
     unsigned mChangeStamp = 0;
+    int mPhysicsNodes = 0;
+    static inline std::uint64_t sPhysicsChanges = 0;  // main thread only, like the scene graph
     // The cached world placement and what it was computed from. Each
     // recomputation takes a number from one counter shared by all nodes, so a
     // child can tell whether its parent's cache is still the one it used.

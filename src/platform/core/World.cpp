@@ -211,6 +211,11 @@ std::unique_ptr<GameObject> World::Detach(GameObject& object) {
     auto& list = SiblingsOf(object);
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
     if (it == list.end()) return nullptr;
+    // Its physics nodes leave the chain above it.
+    if (const int n = object.mTransform.mPhysicsNodes; n > 0) {
+        for (Transform* t = object.mTransform.mParent; t; t = t->mParent) t->mPhysicsNodes -= n;
+        Transform::NotePhysicsChange();
+    }
     std::unique_ptr<GameObject> owned = std::move(*it);
     list.erase(it);
     object.mTransform.mParent = nullptr;

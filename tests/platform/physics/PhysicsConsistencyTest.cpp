@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "PhysicsTestUtil.h"
 
@@ -323,6 +325,81 @@ TEST_F(PhysicsConsistency, LayerChangesAndTheLayerMatrixRefilterContacts) {
     scene->IgnoreLayerCollision(boxLayer, LayerMask::kDefault);
     Steps(30);
     EXPECT_LT(a->transform().position().y, 0.0f);
+}
+
+// Bodies and colliders look at their chains of nodes again only after a
+// change that can matter: at a physics node, above one, or a physics node
+// coming, going or changing layer. Changes anywhere else (a preview dot, a
+// sprite below a body) leave them be, and each node knows how many physics
+// nodes it holds through moves and destruction.
+TEST_F(PhysicsConsistency, OnlyChangesAtOrAboveBodiesAndCollidersMakeThePhysicsLookAgain) {
+    GameObject* top = Make("top", {0, 0});
+    GameObject* body = BoxBody("body", {0, 0}, {1, 1}, RigidbodyType2D::Kinematic);
+    body->transform().SetParent(&top->transform());
+    GameObject* sprite = Make("sprite", {0, 0}, &body->transform());
+    GameObject* tip = Make("tip", {2, 0}, &body->transform());
+    auto* tipCol = tip->AddComponent<BoxCollider2D>();
+    tipCol->SetSize({0.2f, 0.2f});
+    GameObject* dots = Make("dots", {0, 0});
+    GameObject* dot = Make("dot", {5, 5}, &dots->transform());
+    ASSERT_TRUE(Physics2D::OverlapPoint({2, 0}));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool looks;  // the physics must look again
+        Vec2 probe;  // a point the physics sees filled afterwards
+    };
+    const Case cases[] = {
+        {"a dot moves",
+         [&] {
+             dot->transform().SetPosition({6, 6, 0});
+         },
+         false,
+         {2, 0}},
+        {"a sprite below the body turns",
+         [&] {
+             sprite->transform().SetLocalEulerAngles({0, 0, 40});
+         },
+         false,
+         {2, 0}},
+        {"a dot joins the body", [&] { dot->transform().SetParent(&body->transform()); }, false, {2, 0}},
+        {"the node above moves",
+         [&] {
+             top->transform().SetPosition({0, 3, 0});
+         },
+         true,
+         {2, 3}},
+        {"the tip moves on its body",
+         [&] {
+             tip->transform().SetLocalPosition({3, 0, 0});
+         },
+         true,
+         {3, 3}},
+        {"the tip changes layer", [&] { tip->SetLayer(LayerMask::NameToLayer("Box")); }, true, {3, 3}},
+        {"the tip leaves for the dots", [&] { tip->transform().SetParent(&dots->transform()); }, true, {3, 3}},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = Transform::physicsChanges();
+        c.change();
+        EXPECT_EQ(Transform::physicsChanges() != before, c.looks) << c.what;
+        EXPECT_TRUE(Physics2D::OverlapPoint(c.probe)) << c.what;
+    }
+    EXPECT_EQ(tipCol->attachedRigidbody(), nullptr);  // static on its own under the dots
+    // The counts follow the moves: the body and its box, and the tip's box.
+    EXPECT_EQ(top->transform().physicsNodes(), 2);
+    EXPECT_EQ(body->transform().physicsNodes(), 2);
+    EXPECT_EQ(dots->transform().physicsNodes(), 1);
+    EXPECT_EQ(sprite->transform().physicsNodes(), 0);
+    DestroyImmediate(body);
+    EXPECT_EQ(top->transform().physicsNodes(), 0);
+    tip->transform().SetParent(&top->transform());
+    EXPECT_EQ(dots->transform().physicsNodes(), 0);
+    EXPECT_EQ(top->transform().physicsNodes(), 1);
+    const std::uint64_t before = Transform::physicsChanges();
+    top->transform().SetPosition({-4, 3, 0});
+    EXPECT_NE(Transform::physicsChanges(), before);
+    EXPECT_TRUE(Physics2D::OverlapPoint({-1, 3}));  // the tip, carried along
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ void PhysicsWorld::Register(Rigidbody2D& rb) {
     }
     rb.mPhysics = this;
     rb.mNode = node;
+    node->AddPhysicsNodes(1);
     mBodyByNode[node] = &rb;
     mBodies.push_back(&rb);
     MarkDirty(rb);
@@ -80,6 +81,7 @@ void PhysicsWorld::Register(Rigidbody2D& rb) {
 
 void PhysicsWorld::Unregister(Rigidbody2D& rb) {
     if (rb.mPhysics != this) return;
+    rb.mNode->AddPhysicsNodes(-1);
     mBodies.erase(std::remove(mBodies.begin(), mBodies.end(), &rb), mBodies.end());
     auto it = mBodyByNode.find(rb.mNode);
     if (it != mBodyByNode.end() && it->second == &rb) mBodyByNode.erase(it);
@@ -106,6 +108,7 @@ void PhysicsWorld::Unregister(Rigidbody2D& rb) {
 void PhysicsWorld::Register(Collider2D& c) {
     c.mPhysics = this;
     c.mNode = &c.transform();
+    c.mNode->AddPhysicsNodes(1);
     c.mSerial = mNextSerial++;
     mColliders.push_back(&c);
     MarkDirty(c);
@@ -113,6 +116,7 @@ void PhysicsWorld::Register(Collider2D& c) {
 
 void PhysicsWorld::Unregister(Collider2D& c) {
     if (c.mPhysics != this) return;
+    c.mNode->AddPhysicsNodes(-1);
     mColliders.erase(std::remove(mColliders.begin(), mColliders.end(), &c), mColliders.end());
     DropFixtures(c);
     DropOwnBody(c);

@@ -188,6 +188,7 @@ private:
     bool mFiltersDirty = false;
     bool mSyncing = false;
     bool mAutoSyncTransforms = true;
+    std::uint64_t mPosesSeen = ~0ull;  // Transform::physicsChanges() at the last walk over the poses
     unsigned mNextSerial = 1;
 
     std::array<std::uint32_t, 32> mLayerMasks;  // bit j of [i]: layer i collides with layer j

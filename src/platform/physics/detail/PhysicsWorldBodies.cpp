@@ -175,6 +175,9 @@ void PhysicsWorld::SortBodies() {
 // ---- transforms ----------------------------------------------------------------------
 
 void PhysicsWorld::SyncPoses() {
+    // Nothing at or above a body or collider changed since the last walk: every chain stamp still holds.
+    const std::uint64_t changes = Transform::physicsChanges();
+    if (changes == mPosesSeen) return;
     for (Rigidbody2D* rb : mBodies) {
         if (!rb->mBody) continue;
         const std::uint64_t s = ChainStamp(rb->mNode, nullptr);
@@ -208,6 +211,7 @@ void PhysicsWorld::SyncPoses() {
         }
         if (c->mNode->gameObject().layer() != c->mLayer) Refilter(*c);
     }
+    mPosesSeen = changes;
 }
 
 void PhysicsWorld::Pull() {
