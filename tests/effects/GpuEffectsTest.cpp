@@ -405,6 +405,36 @@ TEST_P(GpuEffectsAccelerated, ThePoolReusesTargetsAndIgnoresStaleHandles) {
     gpu.Release(b);
 }
 
+TEST_P(GpuEffectsAccelerated, InALetterboxTheLastPassLandsInTheGameRectangle) {
+    // A window wider and taller than the game, as on a desktop: the game draws in a viewport
+    // off the corner, and a shader drawing straight to the screen must land there too.
+    const SDL_Rect game{14, 26, kW - 28, kH - 60};
+    SDL_RenderSetViewport(renderer, &game);
+    engine->SetScreenSize(game.w, game.h);
+    Spawn({{"name", "EffectCamera"},
+           {"transform", {{"position", {0, 0, -10}}}},
+           {"components", json::array({{{"type", "Camera"}, {"enabled", false}, {"orthographicSize", 5}}})}});
+    const json effects[] = {
+        {{"type", "EdgeDetection"}, {"edgeDetectShader", "Effects/EdgeDetection"}},
+        {{"type", "RenderImage"}, {"shader0", "Effects/OutlineMask"}, {"shader1", "Effects/Outline"}},
+    };
+    for (const json& e : effects) {
+        SCOPED_TRACE(e.dump());
+        GameObject* cam = MainCamera(json::array({e}));
+        Frames(1);
+        Image gpu, cpu;
+        const long long passes = module->gpuPasses()->shaderPasses();
+        BothWays(gpu, cpu);
+        EXPECT_GT(module->gpuPasses()->shaderPasses(), passes);
+        ASSERT_EQ(gpu.width, game.w);
+        const Diff d = Compare(gpu, cpu);
+        Shots("letterbox-" + e["type"].get<std::string>(), gpu, cpu);
+        EXPECT_LE(d.max, 3);
+        EXPECT_LT(d.mean, 0.3);
+        DestroyImmediate(cam);
+    }
+}
+
 TEST_P(GpuEffectsAccelerated, AShaderThatDoesNotBuildFallsBackWithOneLogLine) {
     // A driver that refuses one program: no shaders at all, said once; the blur and the
     // outline run by blending, the colour on the CPU, and every frame still shows.
