@@ -388,6 +388,13 @@ void BM_BareBox2DAimingFrame_Level5(benchmark::State& state) {
             }) == gameDots[k];
     }
     std::printf("bare preview shows the game's dots for %d of %zu throws\n", same, velocities.size());
+    auto awake = [](const b2World& w) {
+        int n = 0;
+        for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext()) n += b->IsAwake() && b->GetType() != b2_staticBody;
+        return n;
+    };
+    const auto* src = static_cast<const b2World*>(g.engine->GetModule<PhysicsScene2D>()->box2dWorldForCopy());
+    std::printf("moving bodies awake: game %d, bare copy %d\n", awake(*src), awake(bare.world));
     BareDots dots;
     double acc = 0;
     int i = 0;

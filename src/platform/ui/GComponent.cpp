@@ -141,6 +141,12 @@ void GComponent::Advance(float dt) {
     // moved into its place and must not be skipped.
     for (std::size_t i = 0; i < mChildren.size();) {
         GObject* c = mChildren[i].get();
+        // Only components have anything to advance (their transitions and
+        // children); a leaf is passed over without a call or a reference.
+        if (!c->asCom()) {
+            ++i;
+            continue;
+        }
         std::shared_ptr<GObject> keep = mChildren[i];
         c->Advance(dt);
         if (i < mChildren.size() && mChildren[i].get() == c) ++i;

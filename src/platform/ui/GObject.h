@@ -149,7 +149,10 @@ public:
     /// Draws this object's own content (not children) in its own coordinates.
     virtual void DrawSelf(RenderModule& module, const UIDrawState& state);
 
-    /// Per-frame work (lists, timelines); called by the root for objects on screen.
+    /// Per-frame work (lists, timelines); called by the root for objects on
+    /// screen. Only components (GComponent and its kinds) have any: a
+    /// component advances its child components and passes its leaves over,
+    /// so a leaf kind must not override this.
     virtual void Advance(float dt) { (void)dt; }
 
     /// Page-driven looks: visible only on these pages of `controller` (empty: always).
