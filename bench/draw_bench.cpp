@@ -13,7 +13,8 @@
 // and reads one pixel back after each frame, so the GPU's work is counted;
 // otherwise with SDL's software renderer into a surface, as headless runs do.
 // Times are the best of several rounds (the machine may be shared).
-//   draw_bench [--size WxH] [--effect NAME]   (NAME: only that effect's figures)
+//   draw_bench [--size WxH] [--effect NAME]   (NAME: only that effect's figures; outline-all:
+//                                              the outline of every object, its worst case)
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -34,6 +35,7 @@
 
 #include "data/LocalData.h"
 #include "effects/EffectComponents.h"
+#include "effects/RenderImage.h"
 #include "flow/GameBoot.h"
 #include "platform/Finger.h"
 #include "platform/core/Engine.h"
@@ -368,7 +370,11 @@ void Effects() {
     if (!cam) return;
     const double plain = BestMs([&] { scene.Draw(); }, 5, 3);
     std::printf("a drawn frame of level 1 without effects: %.2f ms\n", plain);
-    for (const std::string& name : ScreenEffectNames()) {
+    // "outline-all": the outline of every object on screen, its worst case (the outline works
+    // only around what it outlines, the two lovers on level 1).
+    std::vector<std::string> names = ScreenEffectNames();
+    names.push_back("outline-all");
+    for (const std::string& name : names) {
         if (!gOnlyEffect.empty() && name != gOnlyEffect) continue;
         Scene fresh(("effects-" + name).c_str());
         Engine& f = *fresh.engine;
@@ -382,7 +388,11 @@ void Effects() {
         finger2.TapUi("MainUI/bg");
         for (int i = 0; i < 90; ++i) f.Frame();
         std::string error;
-        if (!Camera::main() || !AddScreenEffect(Camera::main()->gameObject(), name, error)) continue;
+        const bool all = name == "outline-all";
+        if (!Camera::main() || !AddScreenEffect(Camera::main()->gameObject(), all ? "outline" : name, error)) continue;
+        if (all)
+            if (auto* outline = Camera::main()->GetComponent<RenderImage>())
+                outline->shader0 = Shader::Find("Effects/SilhouetteMask");
         f.Frame();
         // The CPU passes (headless screenshots use them), then where the renderer has them the
         // blend-mode passes on render targets and the shader passes on SDL's GL context.

@@ -616,7 +616,8 @@ bool CollectReplaced(Camera& camera, const Shader* replacement, std::string_view
         const auto& draws = replacement->drawsTagValues;
         return value.empty() || std::find(draws.begin(), draws.end(), value) == draws.end();
     });
-    std::stable_sort(found.begin(), found.end(), [](Renderer* a, Renderer* b) {
+    // Serials are unique, so the order is total and a plain (allocation-free) sort is stable.
+    std::sort(found.begin(), found.end(), [](Renderer* a, Renderer* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->serial() < b->serial();
     });
@@ -637,12 +638,23 @@ void RenderWithReplacement(Camera& camera, RenderTexture& target, const Shader* 
     // The renderers draw in screen pixels; the render scale fits them to the target.
     const float sx = static_cast<float>(target.width) / static_cast<float>(std::max(1, engine->screenWidth()));
     const float sy = static_cast<float>(target.height) / static_cast<float>(std::max(1, engine->screenHeight()));
-    Image drawn = module.RenderToImage(target.width, target.height, [&] {
-        module.SetScale(sx, sy);
-        module.Clear({0, 0, 0, 0});
-        for (Renderer* r : found) r->Draw(module, camera);
-        module.SetScale(1.0f, 1.0f);
-    });
+    // The image and the drawing's state are kept from frame to frame, and the drawing
+    // reaches them through one pointer (held in place by std::function): no allocation.
+    static thread_local Image drawn;
+    struct Mask {
+        RenderModule& module;
+        Camera& camera;
+        float sx, sy;
+    } mask{module, camera, sx, sy};
+    module.RenderToImage(
+        target.width, target.height,
+        [m = &mask] {
+            m->module.SetScale(m->sx, m->sy);
+            m->module.Clear({0, 0, 0, 0});
+            for (Renderer* r : found) r->Draw(m->module, m->camera);
+            m->module.SetScale(1.0f, 1.0f);
+        },
+        drawn);
     if (drawn.width != target.width || drawn.height != target.height) return;
     // Flat white: every channel carries the coverage.
     for (std::size_t i = 0; i < drawn.rgba.size(); i += 4) {
