@@ -143,6 +143,11 @@ std::vector<Started> PlayAndListen(int number, const json& solution, std::string
     std::istringstream lines(Slurp(out));
     for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line[0] != '{') continue;
+        // Most frames start no sound; such a line matters only until the
+        // success window shows (a raw `"sounds":[]` can only be that key:
+        // quotes inside JSON strings are escaped).
+        if (line.find("\"sounds\":[]") != std::string::npos && (passed || line.find("\"WinUI\"") == std::string::npos))
+            continue;
         const json s = json::parse(line);
         for (const auto& name : s["sounds"]) sounds.push_back({s["time"].get<double>(), name.get<std::string>()});
         for (const auto& w : s["windows"]) passed = passed || w == "WinUI";
