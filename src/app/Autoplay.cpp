@@ -13,7 +13,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/render/RenderModule.h"
+#include "platform/render/ScreenshotQueue.h"
+#include "platform/ui/GComponent.h"
 #include "platform/ui/GRoot.h"
+#include "platform/ui/tween/GTween.h"
 
 namespace app {
 
@@ -21,6 +24,9 @@ namespace {
 
 // The solution's drags are recorded on the 1080 x 1920 reference screen.
 constexpr float kRefW = 1080.0f, kRefH = 1920.0f;
+// The longest the success window may take to settle (five seconds); a window
+// still moving after that is shot as it is.
+constexpr int kSettleFrames = 300;
 
 class Player {
 public:
@@ -53,7 +59,21 @@ private:
     engine::Finger mFinger;
 };
 
+// True when a tween runs on `o` or on anything inside it.
+bool Tweening(const engine::TweenManager& tweens, engine::GObject& o) {
+    if (tweens.IsTweening(&o)) return true;
+    if (const engine::GComponent* c = o.asCom())
+        for (const auto& child : c->children())
+            if (child && Tweening(tweens, *child)) return true;
+    return false;
+}
+
 }  // namespace
+
+bool WindowSettled(engine::Engine& engine, std::string_view window) {
+    engine::GObject* w = engine::GRoot::Of(engine).FindOnScreen(window);
+    return w && !Tweening(engine.Tweens(), *w);
+}
 
 ScreenDrag ReferenceDragToScreen(float x1, float y1, float x2, float y2, int width, int height, float uiScale) {
     const float sw = static_cast<float>(width), sh = static_cast<float>(height);
@@ -66,8 +86,10 @@ ScreenDrag ReferenceDragToScreen(float x1, float y1, float x2, float y2, int wid
     return d;
 }
 
-int RunAutoplay(engine::Engine& engine, const std::function<bool()>& step, const AutoplayOptions& options,
-                std::ostream& out, std::ostream& err) {
+namespace {
+
+int PlayLevels(engine::Engine& engine, const std::function<bool()>& step, const AutoplayOptions& options,
+               engine::ScreenshotQueue& shots, std::ostream& out, std::ostream& err) {
     Player p(engine, step);
     const int total = options.levels > 0 ? options.levels : static_cast<int>(Level_Config::GetAll().size());
     if (!p.Until([&] { return p.OnScreen("MainUI/bg"); }, 600)) {
@@ -108,12 +130,14 @@ int RunAutoplay(engine::Engine& engine, const std::function<bool()>& step, const
         }
         out << "autoplay: level " << number << " passed at frame " << engine.GetTime().frameCount() << "\n";
         out.flush();
-        p.Frames(40);  // the success window fades in
+        // The success window pops in, then its stars and babies bounce in one
+        // by one: the shot (and the tap on "next") waits until none of it moves.
+        p.Until([&] { return WindowSettled(engine, "WinUI"); }, kSettleFrames);
         if (!options.screenshotDir.empty()) {
             std::string e;
             std::filesystem::path file =
                 std::filesystem::path(options.screenshotDir) / ("level-" + std::to_string(number) + ".png");
-            if (!engine::RenderModule::Of(engine).SaveScreenshot(file, e)) err << "autoplay: " << e << "\n";
+            if (!shots.Save(engine::RenderModule::Of(engine), file, e)) err << "autoplay: " << e << "\n";
         }
         if (played + 1 == total) break;
         p.TapUi("WinUI/AnimCom/n2");
@@ -121,6 +145,17 @@ int RunAutoplay(engine::Engine& engine, const std::function<bool()>& step, const
         if (p.Until([&] { return p.OnScreen("AdUI/closeBtn"); }, 240)) p.TapUi("AdUI/closeBtn");
     }
     return 0;
+}
+
+}  // namespace
+
+int RunAutoplay(engine::Engine& engine, const std::function<bool()>& step, const AutoplayOptions& options,
+                std::ostream& out, std::ostream& err) {
+    // Each level's screenshot is compressed and written while the next level plays.
+    engine::ScreenshotQueue shots;
+    const int status = PlayLevels(engine, step, options, shots, out, err);
+    for (const std::string& e : shots.Finish()) err << "autoplay: " << e << "\n";
+    return status;
 }
 
 }  // namespace app

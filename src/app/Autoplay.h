@@ -6,6 +6,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 namespace engine {
 class Engine;
@@ -28,6 +29,10 @@ struct ScreenDrag {
     float fromX = 0, fromY = 0, toX = 0, toY = 0;
 };
 ScreenDrag ReferenceDragToScreen(float x1, float y1, float x2, float y2, int width, int height, float uiScale);
+
+/// True when `window` is on screen and nothing on it is animated any more
+/// (no tween runs on it or on anything inside it).
+bool WindowSettled(engine::Engine& engine, std::string_view window);
 
 /// Runs autoplay; `step` runs one frame and returns false when the run must end.
 /// Returns the exit status: 0 when every level passed, 1 otherwise.

@@ -49,7 +49,9 @@ bool EncodePng(const unsigned char* rgba, int width, int height, std::vector<uns
         for (std::size_t i = 4; i < stride; ++i) dst[1 + i] = static_cast<unsigned char>(row[i] - row[i - 4]);
     }
     z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    // Runs of equal bytes (a flat fill's filtered rows are zeros) compress as
+    // well as the fastest level does, in less time.
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) {
         error = "cannot start the PNG compressor";
         return false;
     }
@@ -80,17 +82,38 @@ bool EncodePng(const unsigned char* rgba, int width, int height, std::vector<uns
     return true;
 }
 
-bool WritePng(const unsigned char* rgba, int width, int height, const std::filesystem::path& file, std::string& error) {
-    static thread_local std::vector<unsigned char> bytes;
-    if (!EncodePng(rgba, width, height, bytes, error)) return false;
+FileHandle OpenForWriting(const std::filesystem::path& file, std::string& error) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "wb"), &std::fclose);
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() || std::fflush(f.get()) != 0) {
-        error = "cannot write " + file.string() + ": " + std::strerror(errno);
+    FileHandle f(std::fopen(file.c_str(), "wb"), &std::fclose);
+    if (!f) error = "cannot write " + file.string() + ": " + std::strerror(errno);
+    return f;
+}
+
+bool WritePngTo(FileHandle out, const unsigned char* rgba, int width, int height, const std::filesystem::path& file,
+                std::string& error) {
+    static thread_local std::vector<unsigned char> bytes;
+    const bool encoded = EncodePng(rgba, width, height, bytes, error);
+    const bool written =
+        encoded && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size() && std::fflush(out.get()) == 0;
+    int why = encoded && !written ? errno : 0;
+    const bool closed = std::fclose(out.release()) == 0;
+    if (written && !closed) why = errno;
+    if (written && closed) return true;
+    if (encoded) error = "cannot write " + file.string() + ": " + std::strerror(why);
+    // No half-written picture is left behind (a device or pipe written to stays).
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
+    return false;
+}
+
+bool WritePng(const unsigned char* rgba, int width, int height, const std::filesystem::path& file, std::string& error) {
+    if (width <= 0 || height <= 0 || !rgba) {
+        error = "empty image";
         return false;
     }
-    return true;
+    FileHandle f = OpenForWriting(file, error);
+    return f && WritePngTo(std::move(f), rgba, width, height, file, error);
 }
 
 }  // namespace engine::detail
