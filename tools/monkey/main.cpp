@@ -14,7 +14,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "app/StateReport.h"
+#include "common/ToolArgs.h"
 #include "data/Level_Config.h"
 #include "data/LocalData.h"
 #include "flow/GameBoot.h"
@@ -48,12 +48,6 @@ struct Options {
     std::string assets;
     bool quiet = false;
 };
-
-bool ParseInt(const char* s, long long lo, long long hi, long long& out) {
-    const std::string_view v(s);
-    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
-    return ec == std::errc() && p == v.data() + v.size() && out >= lo && out <= hi;
-}
 
 int Usage(const char* why) {
     std::cerr << "cupid_monkey: " << why
@@ -246,34 +240,28 @@ private:
 
 int main(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+    tools::ArgWalker args(argc, argv);
+    while (args.Next()) {
+        const std::string& a = args.option();
         long long n = 0;
-        auto value = [&](long long lo, long long hi) {
-            if (i + 1 >= argc || !ParseInt(argv[i + 1], lo, hi, n)) return false;
-            ++i;
-            return true;
-        };
         if (a == "--seed") {
-            if (!value(0, 4294967295LL)) return Usage("--seed needs a whole number");
+            if (!args.Number(0, 4294967295LL, n)) return Usage("--seed needs a whole number");
             o.seed = static_cast<unsigned>(n);
         } else if (a == "--events") {
-            if (!value(1, 10000000)) return Usage("--events needs a whole number, 1 or more");
+            if (!args.Number(1, 10000000, n)) return Usage("--events needs a whole number, 1 or more");
             o.events = static_cast<int>(n);
         } else if (a == "--levels") {
-            if (!value(1, 100000)) return Usage("--levels needs a whole number, 1 or more");
+            if (!args.Number(1, 100000, n)) return Usage("--levels needs a whole number, 1 or more");
             o.levels = static_cast<int>(n);
         } else if (a == "--assets") {
-            if (i + 1 >= argc) return Usage("--assets needs a folder");
-            o.assets = argv[++i];
+            if (!args.Text(o.assets)) return Usage("--assets needs a folder");
         } else if (a == "--quiet") {
             o.quiet = true;
         } else {
             return Usage(("unknown option " + a).c_str());
         }
     }
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    tools::UseDummyDrivers();
     Level_Config::Load();
     const int levels = o.levels > 0 ? o.levels : static_cast<int>(Level_Config::GetAll().size());
     long long events = 0, frames = 0;

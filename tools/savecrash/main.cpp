@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ToolArgs.h"
 #include "data/LocalData.h"
 #include "platform/core/SafeFile.h"
 
@@ -125,12 +125,6 @@ std::string Check(const fs::path& save, Saved& before) {
     return {};
 }
 
-bool ParseInt(const char* s, long long lo, long long hi, long long& out) {
-    const std::string_view v(s);
-    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
-    return ec == std::errc() && p == v.data() + v.size() && out >= lo && out <= hi;
-}
-
 int Usage(const std::string& why) {
     std::cerr << "cupid_save_crash: " << why
               << "\nusage: cupid_save_crash --game PATH [--kills N] [--seed N] [--max-delay-ms N] [--keep]\n";
@@ -141,20 +135,20 @@ int Usage(const std::string& why) {
 
 int main(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+    tools::ArgWalker args(argc, argv);
+    while (args.Next()) {
+        const std::string& a = args.option();
         long long n = 0;
-        auto number = [&](long long lo, long long hi) { return i + 1 < argc && ParseInt(argv[++i], lo, hi, n); };
-        if (a == "--game" && i + 1 < argc) {
-            o.game = argv[++i];
+        if (a == "--game") {
+            if (!args.Text(o.game)) return Usage("--game names the cupid program");
         } else if (a == "--kills") {
-            if (!number(1, 1000000)) return Usage("--kills needs a whole number, 1 or more");
+            if (!args.Number(1, 1000000, n)) return Usage("--kills needs a whole number, 1 or more");
             o.kills = static_cast<int>(n);
         } else if (a == "--seed") {
-            if (!number(0, 4294967295LL)) return Usage("--seed needs a whole number");
+            if (!args.Number(0, 4294967295LL, n)) return Usage("--seed needs a whole number");
             o.seed = static_cast<unsigned>(n);
         } else if (a == "--max-delay-ms") {
-            if (!number(1, 600000)) return Usage("--max-delay-ms needs a whole number of milliseconds");
+            if (!args.Number(1, 600000, n)) return Usage("--max-delay-ms needs a whole number of milliseconds");
             o.maxDelayMs = static_cast<int>(n);
         } else if (a == "--keep") {
             o.keep = true;
@@ -163,8 +157,7 @@ int main(int argc, char** argv) {
         }
     }
     if (o.game.empty()) return Usage("--game names the cupid program");
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    tools::UseDummyDrivers();
 
     std::string pattern = (fs::temp_directory_path() / "cupid-save-crash-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return Usage("cannot make a scratch folder");
