@@ -237,14 +237,14 @@ void PerPixel(const PassContext& ctx, const Image* second, FilterMode secondFilt
 constexpr float kGauss[3] = {0.4026f, 0.2442f, 0.0545f};
 
 // A channel's byte as Load gives it (0..1).
-struct ByteFloats {
+struct PassByteFloats {
     float v[256];
-    ByteFloats() {
+    PassByteFloats() {
         constexpr float k = 1.0f / 255.0f;
         for (int i = 0; i < 256; ++i) v[i] = static_cast<float>(i) * k;
     }
 };
-const ByteFloats kByteFloats;
+const PassByteFloats kPassByteFloats;
 
 // The blur between images of one size, read bilinearly: the same sums as
 // Convolve, texel by texel, with each tap's columns or rows looked up once
@@ -254,7 +254,7 @@ void SeparableBlur(const PassContext& ctx, float size, bool horizontal) {
     const Image& src = ctx.source;
     Image& dst = ctx.destination;
     const int w = dst.width, h = dst.height;
-    const float* lut = kByteFloats.v;
+    const float* lut = kPassByteFloats.v;
     static thread_local std::vector<Tap> taps[5];
     float weight[5];
     for (int k = 0; k < 5; ++k) {

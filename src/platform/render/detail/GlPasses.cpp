@@ -29,15 +29,16 @@ using GLchar = char;
 using GLsizeiptr = std::ptrdiff_t;
 using GLbitfield = unsigned int;
 
-constexpr GLenum kFragmentShader = 0x8B30, kVertexShader = 0x8B31, kCompileStatus = 0x8B81, kLinkStatus = 0x8B82,
-                 kInfoLogLength = 0x8B84, kCurrentProgram = 0x8B8D, kArrayBuffer = 0x8892, kArrayBufferBinding = 0x8894,
-                 kStaticDraw = 0x88E4, kFloat = 0x1406, kTriangleStrip = 0x0005, kTexture0 = 0x84C0,
-                 kActiveTexture = 0x84E0, kBlend = 0x0BE2, kScissorTest = 0x0C11, kViewport = 0x0BA2,
-                 kFramebuffer = 0x8D40, kFramebufferBinding = 0x8CA6, kAttribArrayEnabled = 0x8622, kNoError = 0;
+constexpr GLenum kGlFragmentShader = 0x8B30, kGlVertexShader = 0x8B31, kGlCompileStatus = 0x8B81,
+                 kGlLinkStatus = 0x8B82, kGlInfoLogLength = 0x8B84, kGlCurrentProgram = 0x8B8D, kGlArrayBuffer = 0x8892,
+                 kGlArrayBufferBinding = 0x8894, kGlStaticDraw = 0x88E4, kGlFloat = 0x1406, kGlTriangleStrip = 0x0005,
+                 kGlTexture0 = 0x84C0, kGlActiveTexture = 0x84E0, kGlBlend = 0x0BE2, kGlScissorTest = 0x0C11,
+                 kGlViewport = 0x0BA2, kGlFramebuffer = 0x8D40, kGlFramebufferBinding = 0x8CA6,
+                 kGlAttribArrayEnabled = 0x8622, kGlNoError = 0;
 // Vertex attributes SDL's renderers enable (position, colour, texture coordinate) and a spare.
-constexpr GLuint kAttribsChecked = 4;
+constexpr GLuint kGlAttribsChecked = 4;
 
-const char* const kVertex = R"(
+const char* const kGlVertex = R"(
 // A corner of the unit square.
 attribute vec2 aPos;
 // The part of the destination drawn, in texture coordinates of the image (rows top to bottom).
@@ -54,7 +55,7 @@ void main() {
 )";
 
 // Every fragment program starts with this: full float precision where the GPU has it.
-const char* const kFragmentPrologue = R"(
+const char* const kGlFragmentPrologue = R"(
 #ifdef GL_ES
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
@@ -71,7 +72,7 @@ uniform vec4 uP2;
 const vec3 kLuma = vec3(0.2125, 0.7154, 0.0721);
 )";
 
-const char* const kFragments[GlPasses::kProgramCount] = {
+const char* const kGlFragments[GlPasses::kProgramCount] = {
     // kColour
     R"(
 void main() {
@@ -127,9 +128,9 @@ void main() {
 )",
 };
 
-const char* const kProgramNames[GlPasses::kProgramCount] = {"colour", "edges", "blur", "blur band", "outline"};
+const char* const kGlProgramNames[GlPasses::kProgramCount] = {"colour", "edges", "blur", "blur band", "outline"};
 
-int gBrokenProgram = GlPasses::kProgramCount;
+int gGlBrokenProgram = GlPasses::kProgramCount;
 
 }  // namespace
 
@@ -258,7 +259,7 @@ GlPasses::~GlPasses() {
     delete mGl;
 }
 
-void GlPasses::BreakProgramForTesting(int program) { gBrokenProgram = program; }
+void GlPasses::BreakProgramForTesting(int program) { gGlBrokenProgram = program; }
 
 void GlPasses::Fail(const std::string& why) {
     if (mAvailable) Debug::Log("render: the effect shaders stop: " + why + "; effects fall back to render targets");
@@ -268,7 +269,7 @@ void GlPasses::Fail(const std::string& why) {
 
 bool GlPasses::Build() {
     Gl& gl = *mGl;
-    while (gl.GetError() != kNoError) {
+    while (gl.GetError() != kGlNoError) {
     }
     const std::string version = mEs ? "#version 100\n" : "#version 120\n";
     auto compile = [&](GLenum type, const std::string& source, const char* what) -> GLuint {
@@ -277,10 +278,10 @@ bool GlPasses::Build() {
         gl.ShaderSource(s, 1, &text, nullptr);
         gl.CompileShader(s);
         GLint ok = 0;
-        gl.GetShaderiv(s, kCompileStatus, &ok);
+        gl.GetShaderiv(s, kGlCompileStatus, &ok);
         if (!ok) {
             GLint len = 0;
-            gl.GetShaderiv(s, kInfoLogLength, &len);
+            gl.GetShaderiv(s, kGlInfoLogLength, &len);
             std::string log(static_cast<std::size_t>(len > 1 ? len : 1), '\0');
             gl.GetShaderInfoLog(s, len, nullptr, log.data());
             mReason = std::string("the ") + what + " shader does not compile: " + log.c_str();
@@ -289,12 +290,12 @@ bool GlPasses::Build() {
         }
         return s;
     };
-    const GLuint vs = compile(kVertexShader, version + kVertex, "vertex");
+    const GLuint vs = compile(kGlVertexShader, version + kGlVertex, "vertex");
     if (!vs) return false;
     bool ok = true;
     for (int i = 0; i < kProgramCount && ok; ++i) {
-        const std::string body = i == gBrokenProgram ? "void main() { gl_FragColor = undeclared; }" : kFragments[i];
-        const GLuint fs = compile(kFragmentShader, version + kFragmentPrologue + body, kProgramNames[i]);
+        const std::string body = i == gGlBrokenProgram ? "void main() { gl_FragColor = undeclared; }" : kGlFragments[i];
+        const GLuint fs = compile(kGlFragmentShader, version + kGlFragmentPrologue + body, kGlProgramNames[i]);
         if (!fs) {
             ok = false;
             break;
@@ -306,13 +307,13 @@ bool GlPasses::Build() {
         gl.LinkProgram(p);
         gl.DeleteShader(fs);  // kept alive by the program
         GLint linked = 0;
-        gl.GetProgramiv(p, kLinkStatus, &linked);
+        gl.GetProgramiv(p, kGlLinkStatus, &linked);
         if (!linked) {
             GLint len = 0;
-            gl.GetProgramiv(p, kInfoLogLength, &len);
+            gl.GetProgramiv(p, kGlInfoLogLength, &len);
             std::string log(static_cast<std::size_t>(len > 1 ? len : 1), '\0');
             gl.GetProgramInfoLog(p, len, nullptr, log.data());
-            mReason = std::string("the ") + kProgramNames[i] + " program does not link: " + log.c_str();
+            mReason = std::string("the ") + kGlProgramNames[i] + " program does not link: " + log.c_str();
             gl.DeleteProgram(p);
             ok = false;
             break;
@@ -326,13 +327,13 @@ bool GlPasses::Build() {
 
     // The quad over the whole target, as a strip; in a buffer, which WebGL requires.
     GLint previousBuffer = 0;
-    gl.GetIntegerv(kArrayBufferBinding, &previousBuffer);
+    gl.GetIntegerv(kGlArrayBufferBinding, &previousBuffer);
     const GLfloat corners[8] = {0, 0, 1, 0, 0, 1, 1, 1};
     gl.GenBuffers(1, &mQuad);
-    gl.BindBuffer(kArrayBuffer, mQuad);
-    gl.BufferData(kArrayBuffer, sizeof corners, corners, kStaticDraw);
-    gl.BindBuffer(kArrayBuffer, static_cast<GLuint>(previousBuffer));
-    if (const GLenum e = gl.GetError(); e != kNoError) {
+    gl.BindBuffer(kGlArrayBuffer, mQuad);
+    gl.BufferData(kGlArrayBuffer, sizeof corners, corners, kGlStaticDraw);
+    gl.BindBuffer(kGlArrayBuffer, static_cast<GLuint>(previousBuffer));
+    if (const GLenum e = gl.GetError(); e != kGlNoError) {
         mReason = "GL error " + std::to_string(e) + " while building the programs";
         return false;
     }
@@ -358,7 +359,7 @@ bool GlPasses::Run(Program program, SDL_Texture* input0, SDL_Texture* input1, SD
     Gl& gl = *mGl;
     const bool check = !mChecked[program];
     if (check)
-        while (gl.GetError() != kNoError) {
+        while (gl.GetError() != kGlNoError) {
         }
 
     // Where the pass draws: the whole target, or the game's viewport on the screen.
@@ -381,24 +382,24 @@ bool GlPasses::Run(Program program, SDL_Texture* input0, SDL_Texture* input1, SD
 
     // What SDL set and will expect to find.
     GLint prevProgram = 0, prevActive = 0, prevBuffer = 0, prevFramebuffer = 0, prevViewport[4] = {};
-    gl.GetIntegerv(kCurrentProgram, &prevProgram);
-    gl.GetIntegerv(kActiveTexture, &prevActive);
-    gl.GetIntegerv(kArrayBufferBinding, &prevBuffer);
-    gl.GetIntegerv(kFramebufferBinding, &prevFramebuffer);
-    gl.GetIntegerv(kViewport, prevViewport);
-    const bool prevBlend = gl.IsEnabled(kBlend) != 0;
-    const bool prevScissor = gl.IsEnabled(kScissorTest) != 0;
-    GLint prevAttrib[kAttribsChecked] = {};
-    for (GLuint i = 0; i < kAttribsChecked; ++i) gl.GetVertexAttribiv(i, kAttribArrayEnabled, &prevAttrib[i]);
+    gl.GetIntegerv(kGlCurrentProgram, &prevProgram);
+    gl.GetIntegerv(kGlActiveTexture, &prevActive);
+    gl.GetIntegerv(kGlArrayBufferBinding, &prevBuffer);
+    gl.GetIntegerv(kGlFramebufferBinding, &prevFramebuffer);
+    gl.GetIntegerv(kGlViewport, prevViewport);
+    const bool prevBlend = gl.IsEnabled(kGlBlend) != 0;
+    const bool prevScissor = gl.IsEnabled(kGlScissorTest) != 0;
+    GLint prevAttrib[kGlAttribsChecked] = {};
+    for (GLuint i = 0; i < kGlAttribsChecked; ++i) gl.GetVertexAttribiv(i, kGlAttribArrayEnabled, &prevAttrib[i]);
 
     // The inputs: the second on unit 1, the first on unit 0.
     bool bound = true;
     float texW = 1.0f, texH = 1.0f;
     if (input1) {
-        gl.ActiveTexture(kTexture0 + 1);
+        gl.ActiveTexture(kGlTexture0 + 1);
         bound = SDL_GL_BindTexture(input1, &texW, &texH) == 0 && texW == 1.0f && texH == 1.0f;
     }
-    gl.ActiveTexture(kTexture0);
+    gl.ActiveTexture(kGlTexture0);
     bool bound0 = false;
     if (bound) {
         bound0 = SDL_GL_BindTexture(input0, &texW, &texH) == 0;
@@ -413,46 +414,46 @@ bool GlPasses::Run(Program program, SDL_Texture* input0, SDL_Texture* input1, SD
         for (int k = 0; k < 3; ++k)
             if (u[3 + k] >= 0) gl.Uniform4fv(u[3 + k], 1, p[k]);
         gl.Uniform4fv(u[6], 1, rect);
-        if (prevBlend) gl.Disable(kBlend);
-        if (prevScissor) gl.Disable(kScissorTest);
+        if (prevBlend) gl.Disable(kGlBlend);
+        if (prevScissor) gl.Disable(kGlScissorTest);
         gl.Viewport(x, y, w, h);
-        for (GLuint i = 1; i < kAttribsChecked; ++i)
+        for (GLuint i = 1; i < kGlAttribsChecked; ++i)
             if (prevAttrib[i]) gl.DisableVertexAttribArray(i);
-        gl.BindBuffer(kArrayBuffer, mQuad);
-        gl.VertexAttribPointer(0, 2, kFloat, 0, 0, nullptr);
+        gl.BindBuffer(kGlArrayBuffer, mQuad);
+        gl.VertexAttribPointer(0, 2, kGlFloat, 0, 0, nullptr);
         gl.EnableVertexAttribArray(0);
-        gl.DrawArrays(kTriangleStrip, 0, 4);
+        gl.DrawArrays(kGlTriangleStrip, 0, 4);
     }
 
     // Everything back as SDL left it; its texture cache learns the units are empty.
     if (bound0) SDL_GL_UnbindTexture(input0);
     if (input1) {
-        gl.ActiveTexture(kTexture0 + 1);
+        gl.ActiveTexture(kGlTexture0 + 1);
         SDL_GL_UnbindTexture(input1);
     }
     gl.ActiveTexture(static_cast<GLenum>(prevActive));
     if (bound) {
-        for (GLuint i = 0; i < kAttribsChecked; ++i) {
+        for (GLuint i = 0; i < kGlAttribsChecked; ++i) {
             if (prevAttrib[i])
                 gl.EnableVertexAttribArray(i);
             else
                 gl.DisableVertexAttribArray(i);
         }
-        gl.BindBuffer(kArrayBuffer, static_cast<GLuint>(prevBuffer));
+        gl.BindBuffer(kGlArrayBuffer, static_cast<GLuint>(prevBuffer));
         gl.Viewport(prevViewport[0], prevViewport[1], prevViewport[2], prevViewport[3]);
-        if (prevScissor) gl.Enable(kScissorTest);
-        if (prevBlend) gl.Enable(kBlend);
+        if (prevScissor) gl.Enable(kGlScissorTest);
+        if (prevBlend) gl.Enable(kGlBlend);
         gl.UseProgram(static_cast<GLuint>(prevProgram));
     }
-    gl.BindFramebuffer(kFramebuffer, static_cast<GLuint>(prevFramebuffer));
+    gl.BindFramebuffer(kGlFramebuffer, static_cast<GLuint>(prevFramebuffer));
     if (!bound) {
         Fail(std::string("cannot bind an effect texture: ") + SDL_GetError());
         return false;
     }
     if (check) {
         mChecked[program] = true;
-        if (const GLenum e = gl.GetError(); e != kNoError) {
-            Fail(std::string("GL error ") + std::to_string(e) + " in the " + kProgramNames[program] + " pass");
+        if (const GLenum e = gl.GetError(); e != kGlNoError) {
+            Fail(std::string("GL error ") + std::to_string(e) + " in the " + kGlProgramNames[program] + " pass");
             return false;
         }
     }
