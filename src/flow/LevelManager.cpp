@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
+#include "platform/render/RenderModule.h"
 #include "services/FirebaseSDK.h"
 #include "ui/FguiManager.h"
 #include "ui/SucWnd.h"
@@ -57,6 +58,31 @@ void LevelManager::PlaceLevel() {
     if (tmpl && levelParent) engine::Instantiate(tmpl, &levelParent->transform());
 }
 
+void LevelManager::PrefetchLevel() {
+    engine::Engine* e = engine::Engine::Current();
+    engine::RenderModule* render = e ? e->GetModule<engine::RenderModule>() : nullptr;
+    if (!render || !render->backgroundRasterisation()) return;  // headless: every raster is made when drawn
+    const Level_ConfigData* row = Level_Config::Get(GetCurLevelId());
+    if (!row) return;
+    auto level = engine::Resources::Load(std::string(LoadResUrl::Level) + row->Level);
+    auto bg = engine::Resources::Load(std::string(LoadResUrl::Prefab) + row->PrefabBG);
+    if (!levelParent) levelParent = e->GetWorld().Find(SceneNames::GameLevel);
+    // A copy built under an inactive object, where the level will stand, and gone again
+    // before anything else runs: nothing in it wakes, so no body, sound or renderer joins in.
+    engine::World& world = e->GetWorld();
+    engine::GameObject* ahead = world.CreateGameObject("LevelAhead");
+    ahead->SetActive(false);
+    if (engine::GameObject* parent = levelParent.Get()) {
+        ahead->transform().SetPosition(parent->transform().position());
+        ahead->transform().SetRotation(parent->transform().rotation());
+        ahead->transform().SetLocalScale(parent->transform().lossyScale());
+    }
+    if (bg) engine::Instantiate(bg, &ahead->transform());
+    if (level) engine::Instantiate(level, &ahead->transform());
+    render->PrefetchTree(*ahead);
+    world.DestroyImmediate(ahead);
+}
+
 void LevelManager::EnterLevel() {
     mCurLevelId = GetCurLevelId();
     mCurLevel = LocalData::Instance().Level();
@@ -83,6 +109,8 @@ void LevelManager::LevelPass() {
     LocalData& data = LocalData::Instance();
     if (data.Level() == mCurLevel && data.Level() < LocalData::kMaxLevel) data.SetLevel(data.Level() + 1);
     FguiManager::Instance().OpenWnd<SucWnd>(FGUIPkgName::EndPkg, FGUIWndName::WinUI, WndLayer::Midle);
+    // While the player reads the stars, the next level's pictures are made.
+    PrefetchLevel();
 }
 
 void LevelManager::LevelFail() { LevelComp(); }

@@ -37,6 +37,12 @@ public:
     int lastStars() const { return mLastStars; }
     bool lastStarsNewBest() const { return mLastNewBest; }
 
+    /// On screen, has the pictures of the level the saved level number names (and of its
+    /// background) rasterised in the background at the sizes it will draw them, and its
+    /// template parsed, so the level's first frame finds them ready. The success window and
+    /// the main menu call it while the player looks at them. Changes nothing the game reads.
+    void PrefetchLevel();
+
     /// Changes nothing the game reads (the fail window calls it before EnterLevel).
     void ResetLevelData() {}
 

@@ -7,6 +7,7 @@
 #include "data/LocalData.h"
 #include "data/Stars.h"
 #include "flow/GameControl.h"
+#include "flow/LevelManager.h"
 #include "ui/CollectWnd.h"
 #include "ui/FguiManager.h"
 #include "ui/GameWnd.h"
@@ -60,6 +61,8 @@ void MainWnd::ShowUI() {
     GameControl::Instance().CreateBg();
     GameControl::Instance().CreateCupid();
     MusicManager::Instance().PlayBGM(Audio::BgmMenu);
+    // The level the play button starts gets its pictures made while the menu shows.
+    LevelManager::Instance().PrefetchLevel();
 }
 
 void MainWnd::SetBabyList() { LocalData::Instance().CreateBabyListIfEmpty(); }

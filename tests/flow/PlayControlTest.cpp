@@ -14,6 +14,7 @@
 #include "platform/audio/AudioModule.h"
 #include "platform/core/World.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderModule.h"
 #include "platform/sdk/Sdk.h"
 #include "platform/sdk/SdkRecorder.h"
@@ -304,4 +305,39 @@ TEST_F(PlayControl, TheSuccessWindowShowsTheBabyTheLevelGaveOrTheNoBabyLine) {
         win->OnClickRetryBtn();
         Seconds(0.5);
     }
+}
+
+// On screen the next level's pictures are made while the success window or the
+// menu shows, from a copy of the level that never wakes and is gone at once.
+TEST_F(PlayControl, OnScreenTheComingLevelsPicturesAreMadeAheadFromACopyThatLeavesNothing) {
+    Start();
+    World& w = engine->GetWorld();
+    GameObject* eye = w.CreateGameObject("Main Camera");
+    eye->SetTag("MainCamera");
+    Camera* camera = eye->AddComponent<Camera>();
+    camera->orthographicSize = 9.6f;
+    RenderModule& render = RenderModule::Of(*engine);
+    PhysicsScene2D& physics = Physics2D::Install(*engine);
+    LevelManager& levels = LevelManager::Instance();
+
+    levels.PrefetchLevel();  // headless: every picture is made when drawn
+    EXPECT_EQ(render.rasterisations(), 0);
+
+    render.SetBackgroundRasterisation(true);
+    const std::size_t components = w.componentCount(), roots = w.roots().size();
+    const int bodies = physics.bodyCount();
+    levels.PrefetchLevel();
+    EXPECT_EQ(w.componentCount(), components);
+    EXPECT_EQ(w.roots().size(), roots);
+    EXPECT_EQ(physics.bodyCount(), bodies);
+    EXPECT_EQ(w.Find("LevelAhead"), nullptr);
+    render.FinishBackgroundRasters();
+    const long long made = render.rasterisations();
+    EXPECT_GE(made, 5);  // the background, the ground, the archer, the lovers
+
+    // The level's first frame finds every picture ready at its size.
+    GameControl::Instance().LevelStart();
+    ASSERT_NE(w.Find("GameLevel/Level001/Cupid"), nullptr);
+    render.DrawCamera(*camera);
+    EXPECT_EQ(render.rasterisations(), made);
 }

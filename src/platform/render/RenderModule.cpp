@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/core/Debug.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SafeFile.h"
@@ -205,6 +206,18 @@ TextureRef RenderModule::LoadTexture(std::string_view path, int pixelWidth, int 
     return mTextures->Get(path, pixelWidth, pixelHeight, mFramesDrawn);
 }
 
+void RenderModule::PrefetchTexture(std::string_view path, int pixelWidth, int pixelHeight) {
+    mTextures->Prefetch(path, pixelWidth, pixelHeight, mFramesDrawn);
+}
+
+void RenderModule::PrefetchTree(const GameObject& root) {
+    Camera* camera = MainCamera();
+    if (!camera || !mTextures->async()) return;
+    std::vector<Renderer*> renderers;
+    root.GetComponentsInChildren<Renderer>(renderers, /*includeInactive=*/true);
+    for (const Renderer* r : renderers) r->Prefetch(*this, *camera);
+}
+
 std::size_t RenderModule::cachedTextures() const { return mTextures->count(); }
 std::size_t RenderModule::cachedTextureBytes() const { return mTextures->bytes(); }
 void RenderModule::SetTextureBudget(std::size_t bytes) {
@@ -217,10 +230,8 @@ void RenderModule::ForEachCachedTexture(const std::function<void(std::string_vie
 double RenderModule::rasterMilliseconds() const { return mTextures->mainThreadRasterMs(); }
 long long RenderModule::rasterisations() const { return mTextures->rasterisations(); }
 void RenderModule::SetBackgroundRasterisation(bool on) { mTextures->SetAsync(on); }
-void RenderModule::FinishBackgroundRasters() {
-    mTextures->WaitIdle();
-    mTextures->Poll(mFramesDrawn);
-}
+bool RenderModule::backgroundRasterisation() const { return mTextures->async(); }
+void RenderModule::FinishBackgroundRasters() { mTextures->WaitIdle(mFramesDrawn); }
 
 TextureRef RenderModule::MakeTexture(const Image& image) {
     if (!mRenderer || image.width <= 0 || image.height <= 0) return nullptr;

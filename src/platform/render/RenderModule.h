@@ -22,6 +22,7 @@
 namespace engine {
 
 class Camera;
+class GameObject;
 class GpuPasses;
 class ImageEffect;
 class Renderer;
@@ -102,6 +103,12 @@ public:
     /// worker thread while the smaller one is drawn. Null, with one log line
     /// per path, when it cannot be loaded.
     TextureRef LoadTexture(std::string_view path, int pixelWidth = 0, int pixelHeight = 0);
+    /// Asks for a sprite at `pixelWidth` × `pixelHeight` ahead of its first draw (a level about to
+    /// be shown). On screen its raster is made on the worker, after everything being drawn, and kept
+    /// only if it fits the texture budget beside what is on screen; headless it does nothing.
+    void PrefetchTexture(std::string_view path, int pixelWidth, int pixelHeight);
+    /// Prefetches what every renderer under `root`, active or not, would draw through the main camera.
+    void PrefetchTree(const GameObject& root);
     /// The natural size in pixels of a sprite asset (its SVG width and height or PNG size), {0,0} when unreadable.
     Vec2 NaturalSize(std::string_view path);
     /// A texture made from an image (image effects, generated art).
@@ -121,6 +128,7 @@ public:
     /// Makes larger rasters on a worker thread (on by default on screen, off headless,
     /// where every screenshot must come out the same).
     void SetBackgroundRasterisation(bool on);
+    bool backgroundRasterisation() const;
     /// Waits until the worker has made every raster asked for, and puts them in use.
     void FinishBackgroundRasters();
 

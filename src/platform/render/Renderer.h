@@ -15,6 +15,12 @@ public:
 
     /// Draws for `camera`. Runs inside RenderModule::DrawCamera, only while active and enabled.
     virtual void Draw(RenderModule& module, const Camera& camera) = 0;
+    /// Asks the module for the textures a draw through `camera` would use, at the sizes it would use
+    /// them, without drawing (objects built ahead of being shown, whether active or not).
+    virtual void Prefetch(RenderModule& module, const Camera& camera) const {
+        (void)module;
+        (void)camera;
+    }
 
     void OnEnable() override;
     void OnDisable() override;

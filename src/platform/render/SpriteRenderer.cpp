@@ -57,6 +57,24 @@ void SpriteRenderer::Draw(RenderModule& module, const Camera& camera) {
     module.DrawQuad(tex.get(), c, color, uvMin, uvMax);
 }
 
+void SpriteRenderer::Prefetch(RenderModule& module, const Camera& camera) const {
+    // Faded out or not: a fade-in starts from nothing.
+    if (sprite.empty()) return;
+    Vec2 c[4];
+    Corners(gameObject().transform(), camera, EffectiveSize(module), pivot, c);
+    module.PrefetchTexture(sprite, RoundSize(Vec2::Distance(c[0], c[1])), RoundSize(Vec2::Distance(c[0], c[3])));
+}
+
+void MeshRenderer::Prefetch(RenderModule& module, const Camera& camera) const {
+    const std::string& path = mMaterial.GetTexture(Material::kMainTex);
+    if (path.empty()) return;
+    Vec2 c[4];
+    Corners(gameObject().transform(), camera, size, pivot, c);
+    const float tx = tiling.x > 0 ? tiling.x : 1.0f, ty = tiling.y > 0 ? tiling.y : 1.0f;
+    module.PrefetchTexture(path, RoundSize(Vec2::Distance(c[0], c[1]) / tx),
+                           RoundSize(Vec2::Distance(c[0], c[3]) / ty));
+}
+
 void MeshRenderer::Draw(RenderModule& module, const Camera& camera) {
     const std::string& path = mMaterial.GetTexture(Material::kMainTex);
     if (path.empty() || color.a <= 0.0f) return;

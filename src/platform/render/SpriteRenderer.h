@@ -27,6 +27,7 @@ public:
 
     void SetSprite(std::string path) { sprite = std::move(path); }
     void Draw(RenderModule& module, const Camera& camera) override;
+    void Prefetch(RenderModule& module, const Camera& camera) const override;
     /// The size in world units after the aspect rule.
     Vec2 EffectiveSize(RenderModule& module) const;
 };
@@ -50,6 +51,7 @@ public:
     Material& material() { return mMaterial; }
     const Material& material() const { return mMaterial; }
     void Draw(RenderModule& module, const Camera& camera) override;
+    void Prefetch(RenderModule& module, const Camera& camera) const override;
 
 private:
     Material mMaterial;

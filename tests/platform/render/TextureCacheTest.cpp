@@ -109,6 +109,85 @@ TEST_F(TextureCacheTest, OnScreenLargerRastersAreMadeInTheBackground) {
     engine.reset();
 }
 
+TEST_F(TextureCacheTest, PicturesAskedForAheadAreReadyForTheirFirstDrawWithinTheBudget) {
+    // Headless every raster is made when drawn: asking ahead does nothing.
+    module->PrefetchTexture("Sprites/red.svg", 120, 120);
+    EXPECT_EQ(module->rasterisations(), 0);
+    EXPECT_EQ(module->cachedTextureBytes(), 0u);
+
+    module->SetBackgroundRasterisation(true);
+    module->PrefetchTexture("Sprites/red.svg", 120, 120);
+    module->PrefetchTexture("Sprites/red.svg", 100, 100);  // already asked for
+    module->PrefetchTexture("Sprites/none.svg", 64, 64);   // missing: reported when drawn
+    module->FinishBackgroundRasters();
+    EXPECT_EQ(module->rasterisations(), 1);
+    // The first draw finds the full raster: no preview, no second raster.
+    TextureRef red = module->LoadTexture("Sprites/red.svg", 120, 120);
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->width(), 120);
+    EXPECT_EQ(module->rasterisations(), 1);
+    engine->Log().Clear();
+    EXPECT_FALSE(module->LoadTexture("Sprites/none.svg", 64, 64));
+    EXPECT_EQ(engine->Log().Lines().size(), 1u);
+
+    // What is on screen fills the budget: nothing is made ahead beside it.
+    const std::size_t one = 120u * 120u * 4u;
+    module->SetTextureBudget(one + one / 2);
+    module->DrawFrame();
+    red = module->LoadTexture("Sprites/red.svg", 120, 120);
+    module->PrefetchTexture("Sprites/fx_heart.svg", 120, 120);
+    module->FinishBackgroundRasters();
+    EXPECT_EQ(module->rasterisations(), 1);
+    EXPECT_LE(module->cachedTextureBytes(), one + one / 2);
+    // Once it is off the screen there is room, and the older picture makes way.
+    module->DrawFrame();
+    module->DrawFrame();
+    module->PrefetchTexture("Sprites/fx_heart.svg", 120, 120);
+    module->FinishBackgroundRasters();
+    EXPECT_EQ(module->rasterisations(), 2);
+    EXPECT_LE(module->cachedTextureBytes(), one + one / 2);
+    EXPECT_EQ(module->LoadTexture("Sprites/fx_heart.svg", 120, 120)->width(), 120);
+    EXPECT_EQ(module->rasterisations(), 2);
+}
+
+TEST_F(TextureCacheTest, BackgroundRastersKeepWhatTheLastFrameDrewAndAScreenInFlight) {
+    module->SetBackgroundRasterisation(true);
+    // Nearly screen-sized rasters, several at once: the worker holds at most a screen's worth
+    // of finished pixels, and waiting for it still finishes them all.
+    const char* const paths[] = {"Sprites/red.svg", "Sprites/fx_heart.svg", "Sprites/fx_star.svg",
+                                 "Sprites/fx_dot.svg"};
+    for (const char* path : paths) ASSERT_TRUE(module->LoadTexture(path, 280, 280));
+    module->FinishBackgroundRasters();
+    for (const char* path : paths) EXPECT_EQ(module->LoadTexture(path, 280, 280)->width(), 280) << path;
+
+    // A budget of two small pictures, both drawn in the last frame; one grows. Its larger
+    // raster arrives before anything is drawn in the new frame: the other is about to be
+    // drawn again, so it stays (dropping it would only make it again), even over the budget.
+    engine.reset();
+    Restart(200, 400, testutil::FixtureAssets());
+    module = &RenderModule::Of(*engine);
+    module->SetBackgroundRasterisation(true);
+    const std::size_t one = 64u * 64u * 4u;
+    module->SetTextureBudget(2 * one);
+    module->LoadTexture("Sprites/red.svg", 64, 64);
+    module->LoadTexture("Sprites/fx_heart.svg", 64, 64);
+    module->DrawFrame();
+    EXPECT_EQ(module->LoadTexture("Sprites/red.svg", 96, 96)->width(), 64);  // drawn small until the larger is made
+    module->FinishBackgroundRasters();
+    const long long made = module->rasterisations();
+    EXPECT_EQ(module->LoadTexture("Sprites/red.svg", 96, 96)->width(), 96);
+    EXPECT_EQ(module->LoadTexture("Sprites/fx_heart.svg", 64, 64)->width(), 64);
+    EXPECT_EQ(module->rasterisations(), made);
+    // Off the screen for a frame, it makes way.
+    module->DrawFrame();
+    module->DrawFrame();
+    module->LoadTexture("Sprites/red.svg", 96, 96);
+    module->DrawFrame();
+    EXPECT_LE(module->cachedTextureBytes(), 2 * one + one);
+    module->LoadTexture("Sprites/fx_heart.svg", 64, 64);
+    EXPECT_EQ(module->rasterisations(), made + 1);
+}
+
 TEST_F(TextureCacheTest, DrawsSharingATextureGoOutAsOneBatchAndLookTheSame) {
     TextureRef red = module->LoadTexture("Sprites/red.svg", 16, 16);
     TextureRef halves = module->LoadTexture("Sprites/halves.svg", 32, 16);

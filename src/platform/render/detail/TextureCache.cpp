@@ -86,6 +86,8 @@ float SvgLength(std::string_view tag, std::string_view name) {
 struct TextureCache::Job {
     std::shared_ptr<const std::string> source;
     int w = 0, h = 0;
+    std::size_t bytes = 0;          // of the raster it makes
+    bool ahead = false;             // asked for ahead of its first draw: after every other raster
     SDL_Surface* result = nullptr;  // set by the worker
     bool done = false;              // under the cache's mutex
     bool abandoned = false;         // the entry went away; the worker frees the result
@@ -115,6 +117,7 @@ void TextureCache::StopWorker() {
         e.pending.reset();
     }
     mPendingJobs = 0;
+    mHeldBytes = 0;
 }
 
 void TextureCache::Reset(SDL_Renderer* renderer) {
@@ -158,41 +161,85 @@ SDL_Surface* TextureCache::Rasterise(const std::string& svg, int w, int h) {
     return s;
 }
 
-void TextureCache::Install(Entry& e, SDL_Surface* surface, int reqW, int reqH) {
-    SDL_Texture* t = SDL_CreateTextureFromSurface(mRenderer, surface);
+void TextureCache::Install(Entry& e, SDL_Surface* surface, int reqW, int reqH, long long keepFrom) {
     const int w = surface->w, h = surface->h;
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    // The raster it replaces goes first when nothing else draws it (the cache holds the only
+    // reference), and older textures make room before the new one is uploaded, so the cache
+    // never holds both or runs past its budget while the upload is under way.
+    if (e.texture && e.texture.use_count() == 1) {
+        e.texture.reset();
+        mBytes -= e.bytes;
+        e.bytes = 0;
+        e.reqW = e.reqH = 0;
+    }
+    Evict(keepFrom, bytes, &e);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(mRenderer, surface);
     SDL_FreeSurface(surface);
     if (!t) return;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     mBytes -= e.bytes;
     e.texture = std::make_shared<Texture>(t, w, h);
-    e.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    e.bytes = bytes;
     mBytes += e.bytes;
     e.reqW = reqW;
     e.reqH = reqH;
 }
 
-void TextureCache::Queue(Entry& e, int w, int h) {
+void TextureCache::Queue(Entry& e, int w, int h, bool ahead) {
     auto job = std::make_shared<Job>();
     job->source = e.source;
     job->w = w;
     job->h = h;
+    job->bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    job->ahead = ahead;
     e.pending = job;
     ++mPendingJobs;
     ++mRasterisations;
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        mQueue.push_back(std::move(job));
+        // What is on screen now comes before what is asked for ahead.
+        auto at = mQueue.end();
+        if (!ahead)
+            at = std::find_if(mQueue.begin(), mQueue.end(), [](const std::shared_ptr<Job>& j) { return j->ahead; });
+        mQueue.insert(at, std::move(job));
         if (!mWorker.joinable()) mWorker = std::thread([this] { WorkerLoop(); });
     }
     mWake.notify_one();
 }
 
+void TextureCache::DrawnNow(Job& job) {
+    // Asked for ahead and now drawn: it goes before the others asked for ahead.
+    std::lock_guard<std::mutex> lock(mMutex);
+    job.ahead = false;
+    auto it =
+        std::find_if(mQueue.begin(), mQueue.end(), [&](const std::shared_ptr<Job>& j) { return j.get() == &job; });
+    if (it == mQueue.end()) return;  // being made or made
+    std::shared_ptr<Job> keep = std::move(*it);
+    mQueue.erase(it);
+    auto at = std::find_if(mQueue.begin(), mQueue.end(), [](const std::shared_ptr<Job>& j) { return j->ahead; });
+    mQueue.insert(at, std::move(keep));
+}
+
+void TextureCache::SetMaxPixels(long long pixels) {
+    pixels = std::max(pixels, 1LL);
+    if (pixels == mMaxPixels) return;
+    mMaxPixels = pixels;
+    std::lock_guard<std::mutex> lock(mMutex);
+    mHeldCap = static_cast<std::size_t>(pixels) * 4;
+}
+
+bool TextureCache::HeldBack() const {
+    return !mQueue.empty() && mHeldBytes > 0 && mHeldBytes + mQueue.front()->bytes > mHeldCap;
+}
+
 void TextureCache::WorkerLoop() {
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
-        mWake.wait(lock, [this] { return mStop || !mQueue.empty(); });
+        // Finished rasters wait for the owning thread to upload them; a large one is not
+        // started while others wait, so at most one screen's worth of pixels is in flight.
+        mWake.wait(lock, [this] { return mStop || (!mQueue.empty() && !HeldBack()); });
         if (mStop) return;
         std::shared_ptr<Job> job = std::move(mQueue.front());
         mQueue.pop_front();
@@ -206,14 +253,23 @@ void TextureCache::WorkerLoop() {
         } else {
             job->result = s;
             job->done = true;
+            if (s) mHeldBytes += job->bytes;
         }
-        if (mQueue.empty() && mBusy == 0) mIdle.notify_all();
+        if ((mQueue.empty() && mBusy == 0) || HeldBack()) mIdle.notify_all();
     }
 }
 
-void TextureCache::WaitIdle() {
-    std::unique_lock<std::mutex> lock(mMutex);
-    mIdle.wait(lock, [this] { return !mWorker.joinable() || (mQueue.empty() && mBusy == 0); });
+void TextureCache::WaitIdle(long long frame) {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            mIdle.wait(lock, [this] { return !mWorker.joinable() || (mQueue.empty() && mBusy == 0) || HeldBack(); });
+            if (!mWorker.joinable() || (mQueue.empty() && mBusy == 0)) break;
+        }
+        // The worker waits for its finished rasters to be taken.
+        Poll(frame);
+    }
+    Poll(frame);
 }
 
 TextureRef TextureCache::Get(std::string_view path, int w, int h, long long frame) {
@@ -237,6 +293,7 @@ TextureRef TextureCache::Get(std::string_view path, int w, int h, long long fram
         return e.texture;
     }
     // A larger raster is needed (or the first one).
+    if (e.pending && e.pending->ahead) DrawnNow(*e.pending);
     e.wantW = std::max({w, e.wantW, e.reqW});
     e.wantH = std::max({h, e.wantH, e.reqH});
     std::string why;
@@ -252,17 +309,17 @@ TextureRef TextureCache::Get(std::string_view path, int w, int h, long long fram
                 const int ph = std::max(1, static_cast<int>(static_cast<float>(e.wantH) * shrink));
                 ++mRasterisations;
                 if (SDL_Surface* s = Rasterise(*e.source, pw, ph)) {
-                    Install(e, s, shrink < 1.0f ? 0 : pw, shrink < 1.0f ? 0 : ph);
+                    Install(e, s, shrink < 1.0f ? 0 : pw, shrink < 1.0f ? 0 : ph, frame);
                 } else {
                     why = IMG_GetError();
                     e.failed = true;
                 }
             }
-            if (!e.failed && !e.pending && (e.wantW > e.reqW || e.wantH > e.reqH)) Queue(e, e.wantW, e.wantH);
+            if (!e.failed && !e.pending && (e.wantW > e.reqW || e.wantH > e.reqH)) Queue(e, e.wantW, e.wantH, false);
         } else {
             ++mRasterisations;
             if (SDL_Surface* s = Rasterise(*e.source, e.wantW, e.wantH)) {
-                Install(e, s, e.wantW, e.wantH);
+                Install(e, s, e.wantW, e.wantH, frame);
             } else {
                 why = IMG_GetError();
                 e.failed = true;
@@ -284,7 +341,7 @@ TextureRef TextureCache::Get(std::string_view path, int w, int h, long long fram
             if (ReadAsset(file, FileKind::Image, bytes, why)) s = LoadImageBytes(bytes);
         }
         if (s) {
-            Install(e, s, w, h);
+            Install(e, s, w, h, frame);
         } else {
             if (why.empty()) why = IMG_GetError();
             e.failed = true;
@@ -312,35 +369,90 @@ void TextureCache::Poll(long long frame) {
                 std::lock_guard<std::mutex> lock(mMutex);
                 if (!e.pending->done) continue;
                 s = e.pending->result;
+                if (s) mHeldBytes -= e.pending->bytes;
             }
+            mWake.notify_one();
             const int w = e.pending->w, h = e.pending->h;
+            const bool ahead = e.pending->ahead;
+            const std::size_t bytes = e.pending->bytes;
             e.pending.reset();
             --mPendingJobs;
+            // A raster asked for ahead is only kept if it fits beside what is on screen.
+            if (s && ahead && !e.texture) {
+                Evict(frame - 1, bytes, &e);
+                if (mBytes + bytes > mBudget) {
+                    SDL_FreeSurface(s);
+                    s = nullptr;
+                    e.wantW = e.wantH = 0;
+                }
+            }
             if (s && (w > e.reqW || h > e.reqH)) {
-                Install(e, s, w, h);
+                Install(e, s, w, h, frame - 1);
             } else if (s) {
                 SDL_FreeSurface(s);
             }
             // It grew again while this raster was being made.
-            if (e.source && (e.wantW > e.reqW || e.wantH > e.reqH)) Queue(e, e.wantW, e.wantH);
+            if (e.source && (e.wantW > e.reqW || e.wantH > e.reqH)) Queue(e, e.wantW, e.wantH, false);
         }
     }
-    if (mBytes > mBudget) Evict(frame);
+    // Nothing is drawn yet in this frame: what the last frame drew is kept, since it is drawn again.
+    if (mBytes > mBudget) Evict(frame - 1);
 }
 
-void TextureCache::Evict(long long frame) {
+void TextureCache::Evict(long long keepFrom, std::size_t incoming, const Entry* keep) {
     // Oldest first, never what this frame draws. Rare (only over budget), so a plain scan.
-    while (mBytes > mBudget) {
+    while (mBytes + incoming > mBudget) {
         Entry* oldest = nullptr;
         for (auto& [path, e] : mEntries)
-            if (e.texture && e.lastUsed < frame && !e.pending && (!oldest || e.lastUsed < oldest->lastUsed))
+            if (e.texture && e.lastUsed < keepFrom && !e.pending && &e != keep &&
+                (!oldest || e.lastUsed < oldest->lastUsed))
                 oldest = &e;
         if (!oldest) return;
         mBytes -= oldest->bytes;
         oldest->bytes = 0;
         oldest->texture.reset();
         oldest->reqW = oldest->reqH = oldest->wantW = oldest->wantH = 0;
+        // The file is read again if the sprite comes back.
+        oldest->source.reset();
     }
+}
+
+void TextureCache::Prefetch(std::string_view path, int w, int h, long long frame) {
+    if (!mRenderer || !mAsync || path.empty() || !EndsWith(path, ".svg") || w <= 0 || h <= 0) return;
+    if (static_cast<long long>(w) * h > mMaxPixels) {
+        const double shrink = std::sqrt(static_cast<double>(mMaxPixels) / (static_cast<double>(w) * h));
+        w = std::max(1, static_cast<int>(w * shrink));
+        h = std::max(1, static_cast<int>(h * shrink));
+    }
+    auto it = mEntries.find(path);
+    if (it == mEntries.end()) {
+        it = mEntries.emplace(std::string(path), Entry{}).first;
+        it->second.svg = true;
+    }
+    Entry& e = it->second;
+    if (e.failed) return;
+    if (e.texture && w <= e.reqW && h <= e.reqH) {
+        // Ready: kept ahead of what has not been drawn for a while.
+        e.lastUsed = std::max(e.lastUsed, frame);
+        return;
+    }
+    if (e.pending || e.texture) return;  // drawn already: it grows when it is drawn larger
+    // Only what fits the budget beside what is on screen and what is already asked for ahead.
+    std::size_t held = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    for (const auto& [p, other] : mEntries) {
+        if (other.texture && other.lastUsed >= frame - 1) held += other.bytes;
+        if (other.pending && other.pending->ahead) held += other.pending->bytes;
+    }
+    if (held > mBudget) return;
+    std::string why;
+    if (!e.source && !ReadSource(e, path, why)) {
+        // Reported when (if ever) it is drawn.
+        return;
+    }
+    e.wantW = std::max(e.wantW, w);
+    e.wantH = std::max(e.wantH, h);
+    e.lastUsed = std::max(e.lastUsed, frame);
+    Queue(e, e.wantW, e.wantH, /*ahead=*/true);
 }
 
 Vec2 TextureCache::NaturalSize(std::string_view path) {

@@ -8,9 +8,13 @@
 // raster instead of making one per size. A request larger than the raster
 // rasterises again: synchronously in headless runs (screenshots stay
 // deterministic), on a worker thread on screen, where the smaller raster is
-// drawn until the larger one is ready. The file is read once; textures not
-// drawn in the current frame are dropped, oldest first, once the cache holds
-// more than its byte budget.
+// drawn until the larger one is ready. The file is read once (again only after
+// its texture was dropped); textures not drawn in the current frame are
+// dropped, oldest first, to keep the cache within its byte budget, before a
+// new raster is uploaded rather than after. The worker holds at most a
+// screen's worth of finished pixels at a time. On screen, pictures can be asked
+// for ahead of their first draw (a level about to start): those are made after
+// everything being drawn, and kept only where the budget has room for them.
 
 #include <condition_variable>
 #include <cstddef>
@@ -47,12 +51,16 @@ public:
     /// The texture of `path` for at least `w` × `h` pixels (SVG; 0 for the natural size); null when
     /// the asset cannot be loaded (one log line per path). `frame` marks it as drawn in that frame.
     TextureRef Get(std::string_view path, int w, int h, long long frame);
+    /// Asks for an SVG at `w` × `h` pixels before it is first drawn (on screen only): the raster is made
+    /// on the worker after everything asked for by drawing, and kept only if it fits the budget beside
+    /// what `frame` (and the frame before it) draws. A sprite already cached is only marked as wanted.
+    void Prefetch(std::string_view path, int w, int h, long long frame);
     /// The natural size of an asset (its SVG width and height, or the PNG's), {0,0} when unreadable.
     Vec2 NaturalSize(std::string_view path);
     /// Uploads the rasters the worker has finished and keeps the cache within its budget.
     void Poll(long long frame);
-    /// Blocks until the worker has no raster left to make (tests, shutdown).
-    void WaitIdle();
+    /// Blocks until the worker has no raster left to make, uploading what it finishes (tests, shutdown).
+    void WaitIdle(long long frame);
 
     /// Calls `fn` with each cached texture's path and pixel size.
     template <class Fn>
@@ -70,7 +78,7 @@ public:
     bool async() const { return mAsync; }
     void SetBudget(std::size_t bytes) { mBudget = bytes; }
     /// Rasters are made at most this many pixels (larger requests get a uniformly smaller raster, drawn scaled up).
-    void SetMaxPixels(long long pixels) { mMaxPixels = pixels > 0 ? pixels : 1; }
+    void SetMaxPixels(long long pixels);
     std::size_t budget() const { return mBudget; }
     std::size_t count() const { return mEntries.size(); }
     /// Bytes of pixels held by cached textures (4 a pixel).
@@ -96,10 +104,15 @@ private:
 
     bool ReadSource(Entry& e, std::string_view path, std::string& why);
     SDL_Surface* Rasterise(const std::string& svg, int w, int h);
-    void Install(Entry& e, SDL_Surface* surface, int reqW, int reqH);
-    void Queue(Entry& e, int w, int h);
-    void Evict(long long frame);
+    /// Uploads `surface` as the entry's texture, first making room for it among textures drawn before `keepFrom`.
+    void Install(Entry& e, SDL_Surface* surface, int reqW, int reqH, long long keepFrom);
+    void Queue(Entry& e, int w, int h, bool ahead);
+    /// Drops the oldest textures last drawn before frame `keepFrom` (never `keep`'s) until `incoming`
+    /// more bytes fit the budget.
+    void Evict(long long keepFrom, std::size_t incoming = 0, const Entry* keep = nullptr);
     void WorkerLoop();
+    bool HeldBack() const;  // under mMutex
+    void DrawnNow(Job& job);
     void StopWorker();
 
     FileFor mFileFor;
@@ -123,6 +136,10 @@ private:
     std::deque<std::shared_ptr<Job>> mQueue;
     int mBusy = 0;
     bool mStop = false;
+    // Bytes of finished rasters not yet uploaded: a raster that would take them past a
+    // screen's worth waits to be started until they are.
+    std::size_t mHeldBytes = 0;
+    std::size_t mHeldCap = 4096u * 4096u * 4u;  // a screen's worth (mMaxPixels), read by the worker
 };
 
 }  // namespace detail
