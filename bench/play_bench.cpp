@@ -12,6 +12,8 @@
 // Each measurement runs in a fresh process (this program started again with
 // --game or --bare), so no run inherits another's memory or caches.
 //   play_bench [--levels N] [--sizes 540x960,1080x1920] [--keep-lists DIR] [--bare-lists DIR]
+// One game run alone, with a line a frame (CPU and wall ms, rasters, RSS) written to FILE:
+//   play_bench --game --size 1080x1920 [--levels N] --frames-out FILE
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -55,12 +57,34 @@ double ThreadCpuMs() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-double PeakRssMb() {
+// A line of /proc/self/status in MB ("VmHWM:", the peak resident memory; "RssAnon:", "RssFile:").
+double StatusMb(const char* key) {
     std::ifstream in("/proc/self/status");
     std::string line;
+    const std::size_t n = std::strlen(key);
     while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+        if (line.compare(0, n, key) == 0) return std::atof(line.c_str() + n) / 1024.0;
     return 0;
+}
+double PeakRssMb() { return StatusMb("VmHWM:"); }
+
+// Where the memory is at the end: the heap in use and free but kept, and resident pages
+// that are anonymous (heap, textures in a software GL) or mapped from files (code).
+void PrintMemory() {
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("heap_used_mb=%.1f heap_free_mb=%.1f rss_anon_mb=%.1f rss_file_mb=%.1f ",
+                static_cast<double>(heap.uordblks + heap.hblkhd) / (1 << 20),
+                static_cast<double>(heap.fordblks) / (1 << 20), StatusMb("RssAnon:"), StatusMb("RssFile:"));
+}
+
+// Resident memory now (MB).
+double RssMb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
 struct Window {
@@ -120,7 +144,8 @@ std::vector<Picture> CachedPictures(engine::RenderModule& module) {
 
 // ---- the game, in a window ---------------------------------------------------------------
 
-int RunGame(int w, int h, int levels, const std::string& listFile, const std::string& menuListFile) {
+int RunGame(int w, int h, int levels, const std::string& listFile, const std::string& menuListFile,
+            const std::string& framesFile) {
     Window win;
     if (!win.Open(w, h)) {
         std::printf("skipped: no display\n");
@@ -137,7 +162,7 @@ int RunGame(int w, int h, int levels, const std::string& listFile, const std::st
     std::size_t peakTextures = 0;
     std::vector<long long> rasters;
     std::vector<double> rasterMs;
-    std::vector<double> frames, cpu;
+    std::vector<double> frames, cpu, rss;
     frames.reserve(100000);
     cpu.reserve(100000);
     {
@@ -171,6 +196,7 @@ int RunGame(int w, int h, int levels, const std::string& listFile, const std::st
                 const double m0 = module.rasterMilliseconds();
 #endif
                 eng.Frame();
+                if (!framesFile.empty()) rss.push_back(RssMb());
 #ifndef CUPID_BENCH_NO_TEXTURE_LIST
                 rasters.push_back(module.rasterisations() - r0);
                 rasterMs.push_back(module.rasterMilliseconds() - m0);
@@ -191,6 +217,13 @@ int RunGame(int w, int h, int levels, const std::string& listFile, const std::st
 #endif
     }
     std::filesystem::remove_all(save);
+    if (!framesFile.empty()) {
+        // One line a frame: index, main-thread CPU ms, wall ms, rasters made, main-thread raster ms, RSS MB.
+        std::ofstream f(framesFile);
+        for (std::size_t i = 0; i < cpu.size(); ++i)
+            f << i << ' ' << cpu[i] << ' ' << frames[i] << ' ' << (i < rasters.size() ? rasters[i] : 0) << ' '
+              << (i < rasterMs.size() ? rasterMs[i] : 0.0) << ' ' << (i < rss.size() ? rss[i] : 0.0) << '\n';
+    }
     auto stats = [](std::vector<double> v, const char* name) {
         std::sort(v.begin(), v.end());
         const long over = std::count_if(v.begin(), v.end(), [](double f) { return f > 1000.0 / 60.0; });
@@ -205,6 +238,7 @@ int RunGame(int w, int h, int levels, const std::string& listFile, const std::st
                     worst < rasters.size() ? rasters[worst] : -1LL, worst < rasterMs.size() ? rasterMs[worst] : 0.0);
     }
     stats(frames, "wall");
+    PrintMemory();
     std::printf("renderer=%s frames=%zu menu_ms=%.0f peak_rss_mb=%.0f\n", win.RendererName().c_str(), frames.size(),
                 menuMs, PeakRssMb());
     return 0;
@@ -254,6 +288,7 @@ int RunBare(int w, int h, const std::string& listFile, int frames) {
         SDL_RenderPresent(win.renderer);
         if (f == 0) firstMs = MsSince(gStart);
     }
+    PrintMemory();
     std::printf("renderer=%s textures=%zu first_frame_ms=%.0f peak_rss_mb=%.0f\n", win.RendererName().c_str(),
                 textures.size(), firstMs, PeakRssMb());
     for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
@@ -312,7 +347,7 @@ int main(int argc, char** argv) {
     int w = 0, h = 0;
     if (!args.empty() && args[0] == "--game" && size(opt("--size", "1080x1920"), w, h))
         return RunGame(w, h, std::atoi(opt("--levels", "0").c_str()), opt("--list", "/dev/null"),
-                       opt("--menu-list", "/dev/null"));
+                       opt("--menu-list", "/dev/null"), opt("--frames-out", ""));
     if (!args.empty() && args[0] == "--bare" && size(opt("--size", "1080x1920"), w, h))
         return RunBare(w, h, opt("--list", "/dev/null"), std::atoi(opt("--frames", "120").c_str()));
 
