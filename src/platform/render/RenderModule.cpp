@@ -171,15 +171,23 @@ void RenderModule::DrawFrame() {
 }
 
 Image RenderModule::Capture() {
+    Image img;
+    CaptureInto(img);
+    return img;
+}
+
+bool RenderModule::CaptureInto(Image& img) {
     DrawFrame();
     Flush();
-    Image img;
-    if (!mRenderer) return img;
+    if (!mRenderer) {
+        img = Image{};
+        return false;
+    }
     img.width = width();
     img.height = height();
     img.rgba.resize(static_cast<std::size_t>(img.width) * img.height * 4);
     SDL_RenderReadPixels(R(mRenderer), nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4);
-    return img;
+    return true;
 }
 
 bool RenderModule::SaveScreenshot(const std::filesystem::path& file, std::string& error) {
@@ -188,14 +196,8 @@ bool RenderModule::SaveScreenshot(const std::filesystem::path& file, std::string
         return false;
     }
     // The pixels go through buffers kept from one screenshot to the next.
-    DrawFrame();
-    Flush();
-    Image& img = mShotScratch;
-    img.width = width();
-    img.height = height();
-    img.rgba.resize(static_cast<std::size_t>(img.width) * img.height * 4);
-    SDL_RenderReadPixels(R(mRenderer), nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4);
-    return img.SavePng(file, error);
+    CaptureInto(mShotScratch);
+    return mShotScratch.SavePng(file, error);
 }
 
 // ---- textures ------------------------------------------------------------------------

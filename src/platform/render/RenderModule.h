@@ -90,6 +90,8 @@ public:
     void DrawFrame();
     /// Draws the current state and returns it as an image.
     Image Capture();
+    /// The same into `into`, reusing its pixel buffer; false (and `into` empty) without a renderer.
+    bool CaptureInto(Image& into);
     /// Draws the current state and writes it as a PNG.
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
     /// Frames drawn so far.

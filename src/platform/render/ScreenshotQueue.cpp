@@ -36,6 +36,7 @@ struct ScreenshotQueue::Impl {
     bool busy = false;  // the worker is writing a job it took off the queue
     bool stopping = false;
     std::vector<std::string> errors;
+    std::vector<Image> spare;  // pixel buffers written out, for the next screenshots
     std::thread worker;
     bool noWorker = false;  // no threads to be had: each screenshot is written at once
 
@@ -51,10 +52,10 @@ struct ScreenshotQueue::Impl {
             lock.unlock();
             std::vector<std::string> failed;
             WriteShot(job, failed);
-            job = ShotJob{};  // the pixels go before the lock is taken again
             lock.lock();
             busy = false;
             errors.insert(errors.end(), failed.begin(), failed.end());
+            if (spare.size() < maxPending) spare.push_back(std::move(job.frame));
             changed.notify_all();
         }
     }
@@ -74,16 +75,26 @@ ScreenshotQueue::~ScreenshotQueue() {
 }
 
 bool ScreenshotQueue::Save(RenderModule& render, const std::filesystem::path& file, std::string& error) {
+    Impl& q = *mImpl;
     ShotJob job;
-    job.frame = render.Capture();
-    if (job.frame.rgba.empty()) {
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        if (!q.spare.empty()) {
+            job.frame = std::move(q.spare.back());
+            q.spare.pop_back();
+        }
+    }
+    if (!render.CaptureInto(job.frame)) {
         error = "no renderer";
         return false;
     }
     job.file = file;
     job.out = detail::OpenForWriting(file, error);
-    if (!job.out) return false;
-    Impl& q = *mImpl;
+    if (!job.out) {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        q.spare.push_back(std::move(job.frame));
+        return false;
+    }
     if (!q.worker.joinable() && !q.noWorker) {
         try {
             q.worker = std::thread([&q] { q.Run(); });
@@ -93,6 +104,7 @@ bool ScreenshotQueue::Save(RenderModule& render, const std::filesystem::path& fi
     }
     if (q.noWorker) {
         WriteShot(job, q.errors);
+        q.spare.push_back(std::move(job.frame));
         return true;
     }
     std::unique_lock<std::mutex> lock(q.mutex);
