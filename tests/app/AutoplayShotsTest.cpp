@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "TestEngine.h"
 #include "app/Autoplay.h"
@@ -73,13 +74,16 @@ TEST_F(AutoplayShots, TheSuccessWindowIsShotOnceItHasSettled) {
     EXPECT_EQ(err.str(), "");
 
     // Autoplay returns straight after the last level's shot: what is on screen
-    // now is what was shot. The panel and every star and baby stand at full size.
+    // now is what was shot.
     engine::GRoot& root = engine::GRoot::Of(*engine);
     EXPECT_TRUE(app::WindowSettled(*engine, "WinUI"));
+    // The panel and the first star (always earned) stand at full size; the
+    // other stars are lit (full size) or empty slots (0.85), never on the way.
     for (const char* path : {"WinUI/AnimCom", "WinUI/AnimCom/n22", "WinUI/AnimCom/n24", "WinUI/AnimCom/n23"}) {
         engine::GObject* o = root.FindOnScreen(path);
         ASSERT_TRUE(o) << path;
-        EXPECT_FLOAT_EQ(o->scaleX(), 1.0f) << path;
+        const bool mustBeFull = std::string(path) == "WinUI/AnimCom" || std::string(path) == "WinUI/AnimCom/n22";
+        if (mustBeFull || o->scaleX() != 0.85f) EXPECT_FLOAT_EQ(o->scaleX(), 1.0f) << path;
     }
     engine::GObject* babies = root.FindOnScreen("WinUI/AnimCom/n6");
     ASSERT_TRUE(babies && babies->asCom());
