@@ -119,7 +119,7 @@ void Animal::ShowHeart() {
     state = AnimalState::Shoot;
     SetVisuals(true);
     PlayState(AnimalAnimName::shoot);
-    MusicManager::Instance().PlaySound(ShootVoice);
+    if (!ShootVoice.empty()) MusicManager::Instance().PlaySound(ShootVoice);
     StartCoroutine(PlayHeartVoice());
     mIsPlayVoice = true;
 }

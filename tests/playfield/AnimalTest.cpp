@@ -112,3 +112,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, AnimalsMeetingInTheAir,
                          ::testing::Values(AirMeeting{"CrateBetweenThem", 1.2f, 3.7f, -3.05f, true},
                                            AirMeeting{"OneFallsOntoTheOthersHead", 1.0f, 1.1f, -1.2f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An animal without a voice (the level's baby dragons) falls in love silently:
+// no sound is asked for under an empty name.
+TEST_F(Animals, AnAnimalWithoutAVoiceAsksForNoSound) {
+    Animal* dragon = Place("Prefab/bd_d", 0.5f);
+    ASSERT_TRUE(dragon->ShootVoice.empty());
+    Seconds(0.1);
+    Shoot({-3, -2.9f, 0}, {16, 0.5f});
+    Seconds(0.6);
+    ASSERT_EQ(dragon->state, AnimalState::Shoot);
+    for (const auto& line : engine->Log().Lines())
+        EXPECT_EQ(line.text.find("cannot load clip"), std::string::npos) << line.text;
+}
