@@ -83,6 +83,7 @@ AudioModule::AudioModule(Engine& engine, bool openDevice) : mEngine(engine) {
 
 AudioModule::~AudioModule() {
     if (mDeviceOpen) {
+        EndStream();
         Mix_SetPostMix(nullptr, nullptr);
         for (std::size_t ch = 0; ch < mChannelOwner.size(); ++ch)
             if (mChannelOwner[ch]) Mix_HaltChannel(static_cast<int>(ch));
@@ -103,10 +104,13 @@ AudioModule& InstallAudio(Engine& engine, bool openDevice) {
 
 void AudioModule::SetDevicePaused(bool paused) {
     if (!mDeviceOpen) return;
-    if (paused)
+    if (paused) {
         Mix_Pause(-1);
-    else
+        Mix_PauseMusic();
+    } else {
         Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
 }
 
 double AudioModule::Now() const { return mEngine.GetTime().timeAsDouble(); }
@@ -180,20 +184,38 @@ std::vector<std::string> AudioModule::TakeStartedSounds() {
 
 bool AudioModule::OwnsVoice(const AudioSource& source) const {
     const int ch = source.mChannel;
+    if (ch == AudioSource::kStreamVoice) return mStream && mStreamOwner.Get() == &source;
     return ch >= 0 && static_cast<std::size_t>(ch) < mChannelOwner.size() && mChannelOwner[ch].Get() == &source;
 }
 
 void AudioModule::Halt(AudioSource& source) {
     source.mStartQueued = false;
     if (OwnsVoice(source)) {
-        if (mDeviceOpen) Mix_HaltChannel(source.mChannel);
-        mChannelOwner[source.mChannel] = nullptr;
+        if (source.mChannel == AudioSource::kStreamVoice) {
+            EndStream();
+        } else {
+            if (mDeviceOpen) Mix_HaltChannel(source.mChannel);
+            mChannelOwner[source.mChannel] = nullptr;
+        }
     }
-    source.mChannel = -1;
+    source.mChannel = AudioSource::kNoVoice;
+}
+
+void AudioModule::EndStream() {
+    if (!mStream) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(mStream);
+    mStream = nullptr;
+    if (AudioSource* owner = mStreamOwner.Get()) owner->mChannel = AudioSource::kNoVoice;
+    mStreamOwner = nullptr;
 }
 
 void AudioModule::VolumeChanged(AudioSource& source) {
-    if (mDeviceOpen && OwnsVoice(source)) Mix_Volume(source.mChannel, MixVolume(source.mVolume));
+    if (!mDeviceOpen || !OwnsVoice(source)) return;
+    if (source.mChannel == AudioSource::kStreamVoice)
+        Mix_VolumeMusic(MixVolume(source.mVolume));
+    else
+        Mix_Volume(source.mChannel, MixVolume(source.mVolume));
 }
 
 void AudioModule::LoopChanged(AudioSource& source, bool wasLooping) {
@@ -203,13 +225,37 @@ void AudioModule::LoopChanged(AudioSource& source, bool wasLooping) {
         Halt(source);
         source.mStartQueued = true;
         mQueued.emplace_back(&source);
-    } else if (!source.mLoop && wasLooping) {
+    } else if (!source.mLoop && wasLooping && source.mChannel >= 0) {
         const double left = source.mClip->lengthAsDouble() - source.Elapsed();
         Mix_ExpireChannel(source.mChannel, std::max(1, static_cast<int>(std::lround(left * 1000.0))));
     }
+    // A stream that stops looping ends with its pass by the game clock (see OnEndOfFrame).
+}
+
+bool AudioModule::StartStream(AudioSource& source) {
+    const AudioClip& clip = *source.mClip;
+    if (clip.lengthAsDouble() < kStreamSeconds || (mStream && mStreamOwner.Get() != &source)) return false;
+    const std::string file = clip.file().string();
+    if (mUnstreamable.count(file)) return false;
+    EndStream();
+    Mix_Music* music = Mix_LoadMUS(file.c_str());
+    if (!music || Mix_PlayMusic(music, source.mLoop ? -1 : 1) != 0) {
+        mEngine.Log().Write(LogLevel::Info, "Audio: cannot stream \"" + file + "\" (" + Mix_GetError() +
+                                                "); the clip is decoded whole instead");
+        if (music) Mix_FreeMusic(music);
+        mUnstreamable.emplace(file, true);
+        return false;
+    }
+    Mix_VolumeMusic(MixVolume(source.mVolume));
+    mStream = music;
+    mStreamOwner = &source;
+    source.mChannel = AudioSource::kStreamVoice;
+    return true;
 }
 
 void AudioModule::StartVoice(AudioSource& source) {
+    // Music streams from its file as it plays; short clips are decoded once and kept.
+    if (StartStream(source)) return;
     Mix_Chunk* chunk = ChunkFor(*source.mClip);
     if (!chunk) return;
     // Pick the free channel ourselves so its volume is set before the first sample mixes.
@@ -224,6 +270,11 @@ void AudioModule::StartVoice(AudioSource& source) {
 }
 
 void AudioModule::OnEndOfFrame() {
+    // The stream's player went away, or its clip ended by the game clock: the stream ends too.
+    if (mStream) {
+        AudioSource* owner = mStreamOwner.Get();
+        if (!owner || !owner->isPlaying()) EndStream();
+    }
     if (mQueued.empty()) return;
     auto queued = std::move(mQueued);
     mQueued.clear();
@@ -235,9 +286,11 @@ void AudioModule::OnEndOfFrame() {
     }
 }
 
+bool AudioModule::streaming() const { return mDeviceOpen && mStream && mStreamOwner && Mix_PlayingMusic(); }
+
 int AudioModule::voicesSounding() const {
     if (!mDeviceOpen) return 0;
-    int n = 0;
+    int n = streaming() ? 1 : 0;
     for (std::size_t ch = 0; ch < mChannelOwner.size(); ++ch)
         if (mChannelOwner[ch] && Mix_Playing(static_cast<int>(ch))) ++n;
     return n;

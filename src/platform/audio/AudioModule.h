@@ -2,10 +2,13 @@
 // The audio module: the engine's sound service over SDL2_mixer.
 //
 // It opens the sound device (44.1 kHz, chunks of 1024 frames so effects are
-// prompt) with a limiter on its output (OutputLimiter), keeps the engine's clip cache, turns the players' state into
-// sound at the end of each frame, and records the name of every clip started, for the automation `state` line. When no
-// device can be opened it logs one line and runs silent; the players behave exactly the same, since their state follows
-// the game clock (see AudioSource).
+// prompt) with a limiter on its output (OutputLimiter), keeps the engine's
+// clip cache, turns the players' state into sound at the end of each frame
+// (short clips decoded once and kept, music streamed from its file as it
+// plays), and records the name of every clip started, for the automation
+// `state` line. When no device can be opened it logs one line and runs
+// silent; the players behave exactly the same, since their state follows the
+// game clock (see AudioSource).
 //
 // Install it once per engine with InstallAudio (the first clip load or play
 // installs it too). SDL headers stay inside the module's source.
@@ -21,7 +24,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Handle.h"
 
-struct Mix_Chunk;  // SDL_mixer's decoded samples, only ever held by pointer here
+struct Mix_Chunk;   // SDL_mixer's decoded samples, only ever held by pointer here
+struct _Mix_Music;  // SDL_mixer's music stream (Mix_Music)
 
 namespace engine {
 
@@ -38,6 +42,9 @@ public:
     static constexpr int kMixChannels = 32;
     /// Most clip names kept for the state line between two reads (oldest dropped first).
     static constexpr std::size_t kMaxStartedKept = 4096;
+    /// Clips at least this long (music) are streamed from their file as they play, one at a
+    /// time, instead of being decoded whole; a second long clip while one streams is decoded.
+    static constexpr double kStreamSeconds = 8.0;
 
     /// Opens the sound device unless `openDevice` is false (then it runs silent
     /// without a log line). Use InstallAudio or Of rather than constructing one.
@@ -65,8 +72,10 @@ public:
     /// Game time in seconds, the clock every player follows.
     double Now() const;
 
-    /// Mixer channels currently sounding for this engine's players (0 when silent).
+    /// Mixer channels currently sounding for this engine's players, the stream included (0 when silent).
     int voicesSounding() const;
+    /// Whether a player's clip is being streamed now.
+    bool streaming() const;
 
     void OnEndOfFrame() override;
 
@@ -80,6 +89,9 @@ private:
     void LoopChanged(AudioSource& source, bool wasLooping);
 
     void StartVoice(AudioSource& source);
+    /// Starts `source` on the music stream; false when it cannot be (the stream is taken, or the file fails).
+    bool StartStream(AudioSource& source);
+    void EndStream();
     /// The decoded samples of `clip`, decoded on first need; null when silent or undecodable.
     Mix_Chunk* ChunkFor(const AudioClip& clip);
     bool OwnsVoice(const AudioSource& source) const;
@@ -91,6 +103,10 @@ private:
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> mClips;
     /// Decoded samples by clip file; null where decoding failed (reported once).
     std::map<std::string, Mix_Chunk*, std::less<>> mChunks;
+    /// The one music stream, its player, and the clips that could not be streamed (decoded instead).
+    _Mix_Music* mStream = nullptr;
+    Handle<AudioSource> mStreamOwner;
+    std::map<std::string, bool, std::less<>> mUnstreamable;
     std::vector<Handle<AudioSource>> mQueued;
     std::vector<Handle<AudioSource>> mChannelOwner;  // per mixer channel
     std::deque<std::string> mStarted;

@@ -50,7 +50,7 @@ void AudioSource::Play() {
         if (!e) return;
         mModule = &AudioModule::Of(*e);
     }
-    if (mPlaying || mStartQueued || mChannel >= 0) mModule->Halt(*this);
+    if (mPlaying || mStartQueued || mChannel != kNoVoice) mModule->Halt(*this);
     mPlaying = true;
     mStart = mModule->Now();
     mModule->Started(*this);
@@ -62,7 +62,7 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::ReleaseVoice() {
-    if (mModule && (mStartQueued || mChannel >= 0)) mModule->Halt(*this);
+    if (mModule && (mStartQueued || mChannel != kNoVoice)) mModule->Halt(*this);
 }
 
 double AudioSource::Elapsed() const { return mModule ? mModule->Now() - mStart : 0.0; }

@@ -73,9 +73,11 @@ private:
     bool mPlaying = false;
     double mStart = 0.0;  // game time (seconds) of the current pass's start
     AudioModule* mModule = nullptr;
-    // Sound side, owned by the module: a queued start and the mixer channel.
+    // Sound side, owned by the module: a queued start and the mixer channel (or the stream).
+    static constexpr int kNoVoice = -1;
+    static constexpr int kStreamVoice = -2;
     bool mStartQueued = false;
-    int mChannel = -1;
+    int mChannel = kNoVoice;
 };
 
 }  // namespace engine

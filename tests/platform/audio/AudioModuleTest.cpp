@@ -107,4 +107,66 @@ TEST_F(AudioModuleTest, MixerChannelsFollowThePlayers) {
     EXPECT_TRUE(Log().Lines().empty());
 }
 
+TEST_F(AudioModuleTest, MusicStreamsFromItsFileLoopsAndStopsCleanly) {
+    AddClip("tune", 9.0);  // long enough to be music
+    Restart(true);
+    AudioModule& module = engine::AudioModule::Of(*engine);
+    if (!module.deviceOpen()) GTEST_SKIP() << "no sound device here (run with SDL_AUDIODRIVER=dummy)";
+    auto player = [&](const char* clip, bool loop) {
+        auto* s = engine->GetWorld().CreateGameObject("Music")->AddComponent<AudioSource>();
+        s->SetClip(AudioClip::Load(clip));
+        s->SetLoop(loop);
+        return s;
+    };
+    // Looping music streams and goes on past its end; a stop ends the stream at once.
+    AudioSource* music = player("Audios/tune", true);
+    music->Play();
+    Frames(1);
+    EXPECT_TRUE(module.streaming());
+    EXPECT_EQ(module.voicesSounding(), 1);
+    Frames(60 * 10);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_TRUE(module.streaming());
+    music->SetVolume(0.5f);
+    music->Stop();
+    EXPECT_FALSE(module.streaming());
+    EXPECT_EQ(module.voicesSounding(), 0);
+
+    // One stream at a time: a second long clip meanwhile is decoded and mixed, a short one too.
+    music->Play();
+    AudioSource* other = player("Audios/tune", true);
+    AudioSource* blip = Player(true);
+    other->Play();
+    blip->Play();
+    Frames(1);
+    EXPECT_TRUE(module.streaming());
+    EXPECT_EQ(module.voicesSounding(), 3);
+    // The stream's player destroyed: the stream ends with it.
+    engine::Destroy(&music->gameObject());
+    Frames(1);
+    EXPECT_FALSE(module.streaming());
+    EXPECT_EQ(module.voicesSounding(), 2);
+    other->Stop();
+    blip->Stop();
+
+    // Once through: it ends when its pass does by the game clock, as does a loop switched off.
+    AudioSource* once = player("Audios/tune", false);
+    once->Play();
+    Frames(1);
+    EXPECT_TRUE(module.streaming());
+    Frames(60 * 9);
+    EXPECT_FALSE(once->isPlaying());
+    EXPECT_FALSE(module.streaming());
+    AudioSource* looped = player("Audios/tune", true);
+    looped->Play();
+    Frames(60 * 3);
+    looped->SetLoop(false);
+    Frames(60 * 5);
+    EXPECT_TRUE(module.streaming());
+    Frames(60 * 2);
+    EXPECT_FALSE(module.streaming());
+    EXPECT_EQ(module.voicesSounding(), 0);
+    EXPECT_TRUE(Log().Lines().empty());
+}
+
 }  // namespace
