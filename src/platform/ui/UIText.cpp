@@ -53,8 +53,15 @@ struct LineLess {
 };
 
 struct Cache {
-    // Open fonts by file, then pixel size.
-    std::map<std::string, std::map<int, TTF_Font*>, std::less<>> fonts;
+    // Open fonts by file, then pixel size, with when each was last asked for. A line is
+    // rendered once at its largest size, so only a few sizes are in use at a time; the
+    // others are closed (each holds its face and a cache of rendered glyphs).
+    struct OpenFont {
+        TTF_Font* font;
+        unsigned long long used;
+    };
+    std::map<std::string, std::map<int, OpenFont>, std::less<>> fonts;
+    unsigned long long fontClock = 0;
     // Font asset paths resolved to files, so a frame never asks the file system.
     std::map<std::string, std::string, std::less<>> resolved;
     std::string defaultFont;
@@ -77,7 +84,7 @@ struct Cache {
         resolved.clear();
         defaultFont.clear();
         for (auto& [file, sizes] : fonts)
-            for (auto& [size, f] : sizes) TTF_CloseFont(f);
+            for (auto& [size, f] : sizes) TTF_CloseFont(f.font);
         fonts.clear();
     }
 };
@@ -88,6 +95,7 @@ Cache& TheCache() {
 }
 
 constexpr std::size_t kMaxLines = 256;
+constexpr std::size_t kMaxOpenFonts = 6;
 
 const std::string& DefaultFont() {
     Cache& c = TheCache();
@@ -112,7 +120,29 @@ TTF_Font* GetFont(const std::string& file, int size) {
     Cache& c = TheCache();
     auto byFile = c.fonts.find(file);
     if (byFile != c.fonts.end())
-        if (auto it = byFile->second.find(size); it != byFile->second.end()) return it->second;
+        if (auto it = byFile->second.find(size); it != byFile->second.end()) {
+            it->second.used = ++c.fontClock;
+            return it->second.font;
+        }
+    // Room for one more: the font asked for longest ago goes.
+    std::size_t open = 0;
+    for (const auto& [name, sizes] : c.fonts) open += sizes.size();
+    while (open >= kMaxOpenFonts) {
+        std::map<int, Cache::OpenFont>* oldestIn = nullptr;
+        int oldestSize = 0;
+        unsigned long long oldest = ~0ull;
+        for (auto& [name, sizes] : c.fonts)
+            for (auto& [px, f] : sizes)
+                if (f.used < oldest) {
+                    oldest = f.used;
+                    oldestIn = &sizes;
+                    oldestSize = px;
+                }
+        if (!oldestIn) break;
+        TTF_CloseFont((*oldestIn)[oldestSize].font);
+        oldestIn->erase(oldestSize);
+        --open;
+    }
     TTF_Font* f = TTF_OpenFont(file.c_str(), size);
     if (!f) {
         if (!c.reportedFont) {
@@ -121,7 +151,7 @@ TTF_Font* GetFont(const std::string& file, int size) {
         }
         return nullptr;
     }
-    c.fonts[file][size] = f;
+    c.fonts[file][size] = {f, ++c.fontClock};
     return f;
 }
 
