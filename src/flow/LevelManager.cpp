@@ -1,6 +1,9 @@
 #include "flow/LevelManager.h"
 
 #include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "data/Constants.h"
 #include "data/LocalData.h"
@@ -81,6 +84,11 @@ void LevelManager::PrefetchLevel() {
     if (level) engine::Instantiate(level, &ahead->transform());
     render->PrefetchTree(*ahead);
     world.DestroyImmediate(ahead);
+#if defined(__GLIBC__)
+    // What the copy and the play so far freed goes back to the system before the next
+    // level's pictures arrive, rather than staying in the heap's free lists.
+    malloc_trim(0);
+#endif
 }
 
 void LevelManager::EnterLevel() {

@@ -222,6 +222,14 @@ void TextureCache::DrawnNow(Job& job) {
     mQueue.insert(at, std::move(keep));
 }
 
+void TextureCache::FitScreen(int& w, int& h) const {
+    if (static_cast<long long>(w) * h <= mMaxPixels) return;
+    // Bigger than the screen (a picture zooming past its edges): a screen's worth of pixels is plenty.
+    const double shrink = std::sqrt(static_cast<double>(mMaxPixels) / (static_cast<double>(w) * h));
+    w = std::max(1, static_cast<int>(w * shrink));
+    h = std::max(1, static_cast<int>(h * shrink));
+}
+
 void TextureCache::SetMaxPixels(long long pixels) {
     pixels = std::max(pixels, 1LL);
     if (pixels == mMaxPixels) return;
@@ -237,23 +245,25 @@ bool TextureCache::HeldBack() const {
 void TextureCache::WorkerLoop() {
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
-        // Finished rasters wait for the owning thread to upload them; a large one is not
-        // started while others wait, so at most one screen's worth of pixels is in flight.
+        // Finished rasters wait for the owning thread to upload them; a raster is not started
+        // while it and those waiting would pass a screen's worth of pixels.
         mWake.wait(lock, [this] { return mStop || (!mQueue.empty() && !HeldBack()); });
         if (mStop) return;
         std::shared_ptr<Job> job = std::move(mQueue.front());
         mQueue.pop_front();
         ++mBusy;
+        mHeldBytes += job->bytes;
         lock.unlock();
         SDL_Surface* s = Rasterise(*job->source, job->w, job->h);
         lock.lock();
         --mBusy;
-        if (job->abandoned) {
+        if (job->abandoned || !s) {
             if (s) SDL_FreeSurface(s);
-        } else {
+            mHeldBytes -= job->bytes;
+        }
+        if (!job->abandoned) {
             job->result = s;
             job->done = true;
-            if (s) mHeldBytes += job->bytes;
         }
         if ((mQueue.empty() && mBusy == 0) || HeldBack()) mIdle.notify_all();
     }
@@ -282,12 +292,7 @@ TextureRef TextureCache::Get(std::string_view path, int w, int h, long long fram
     Entry& e = it->second;
     if (e.failed) return nullptr;
     if (!e.svg) w = h = 0;
-    if (static_cast<long long>(w) * h > mMaxPixels) {
-        // Bigger than the screen (a picture zooming past its edges): a screen's worth of pixels is plenty.
-        const double shrink = std::sqrt(static_cast<double>(mMaxPixels) / (static_cast<double>(w) * h));
-        w = std::max(1, static_cast<int>(w * shrink));
-        h = std::max(1, static_cast<int>(h * shrink));
-    }
+    FitScreen(w, h);
     if (e.texture && w <= e.reqW && h <= e.reqH) {
         e.lastUsed = frame;
         return e.texture;
@@ -419,11 +424,7 @@ void TextureCache::Evict(long long keepFrom, std::size_t incoming, const Entry* 
 
 void TextureCache::Prefetch(std::string_view path, int w, int h, long long frame) {
     if (!mRenderer || !mAsync || path.empty() || !EndsWith(path, ".svg") || w <= 0 || h <= 0) return;
-    if (static_cast<long long>(w) * h > mMaxPixels) {
-        const double shrink = std::sqrt(static_cast<double>(mMaxPixels) / (static_cast<double>(w) * h));
-        w = std::max(1, static_cast<int>(w * shrink));
-        h = std::max(1, static_cast<int>(h * shrink));
-    }
+    FitScreen(w, h);
     auto it = mEntries.find(path);
     if (it == mEntries.end()) {
         it = mEntries.emplace(std::string(path), Entry{}).first;

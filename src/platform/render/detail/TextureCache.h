@@ -103,6 +103,8 @@ private:
     };
 
     bool ReadSource(Entry& e, std::string_view path, std::string& why);
+    /// Shrinks `w` × `h` uniformly to at most a screen's worth of pixels.
+    void FitScreen(int& w, int& h) const;
     SDL_Surface* Rasterise(const std::string& svg, int w, int h);
     /// Uploads `surface` as the entry's texture, first making room for it among textures drawn before `keepFrom`.
     void Install(Entry& e, SDL_Surface* surface, int reqW, int reqH, long long keepFrom);
