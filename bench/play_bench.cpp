@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Autoplay.h"
@@ -165,6 +167,22 @@ int RunGame(int w, int h, int levels, const std::string& listFile, const std::st
     std::vector<double> frames, cpu, rss;
     frames.reserve(100000);
     cpu.reserve(100000);
+    // With --frames-out, a watcher samples resident memory every millisecond, so a peak inside
+    // a frame is placed too (the per-frame figure is read between frames).
+    std::atomic<long> frameNow{-1};
+    std::atomic<bool> watching{!framesFile.empty()};
+    double peakSeen = 0;
+    long peakFrame = -1;
+    std::thread watcher([&] {
+        while (watching) {
+            const double now = RssMb();
+            if (now > peakSeen) {
+                peakSeen = now;
+                peakFrame = frameNow;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     {
         engine::BootOptions boot;
         boot.windowRenderer = win.renderer;
@@ -195,6 +213,7 @@ int RunGame(int w, int h, int levels, const std::string& listFile, const std::st
                 const long long r0 = module.rasterisations();
                 const double m0 = module.rasterMilliseconds();
 #endif
+                frameNow = static_cast<long>(cpu.size());
                 eng.Frame();
                 if (!framesFile.empty()) rss.push_back(RssMb());
 #ifndef CUPID_BENCH_NO_TEXTURE_LIST
@@ -216,8 +235,11 @@ int RunGame(int w, int h, int levels, const std::string& listFile, const std::st
                     static_cast<double>(peakTextures) / (1 << 20));
 #endif
     }
+    watching = false;
+    watcher.join();
     std::filesystem::remove_all(save);
     if (!framesFile.empty()) {
+        std::printf("rss_peak_seen_mb=%.1f in_frame=%ld ", peakSeen, peakFrame);
         // One line a frame: index, main-thread CPU ms, wall ms, rasters made, main-thread raster ms, RSS MB.
         std::ofstream f(framesFile);
         for (std::size_t i = 0; i < cpu.size(); ++i)
