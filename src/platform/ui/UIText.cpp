@@ -73,14 +73,17 @@ struct Cache {
         TextureRef texture;
         void* renderer;
         int pixelSize;
+        long long drawnIn;  // the frame it was last asked for in
     };
     std::list<Entry> lines;
+    std::size_t bytes = 0;  // of the lines' textures
     Index index;
     bool reportedFont = false;
     ~Cache() { Clear(); }
     void Clear() {
         lines.clear();
         index.clear();
+        bytes = 0;
         resolved.clear();
         defaultFont.clear();
         for (auto& [file, sizes] : fonts)
@@ -95,6 +98,8 @@ Cache& TheCache() {
 }
 
 constexpr std::size_t kMaxLines = 256;
+
+std::size_t BytesOf(const TextureRef& t) { return static_cast<std::size_t>(t->width()) * t->height() * 4; }
 constexpr std::size_t kMaxOpenFonts = 6;
 
 const std::string& DefaultFont() {
@@ -191,6 +196,7 @@ UIText::Line UIText::Render(RenderModule& module, std::string_view text, std::st
     if (found != c.index.end() && found->second->renderer == module.nativeRenderer() &&
         pixelSize <= found->second->pixelSize) {
         c.lines.splice(c.lines.begin(), c.lines, found->second);
+        found->second->drawnIn = module.framesDrawn();
         line.texture = found->second->texture;
         line.scale = static_cast<float>(pixelSize) / static_cast<float>(found->second->pixelSize);
         return line;
@@ -228,6 +234,7 @@ UIText::Line UIText::Render(RenderModule& module, std::string_view text, std::st
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     line.texture = std::make_shared<Texture>(t, w, h);
     if (found != c.index.end()) {
+        c.bytes -= BytesOf(found->second->texture);
         c.lines.erase(found->second);
         c.index.erase(found);
     }
@@ -235,9 +242,15 @@ UIText::Line UIText::Render(RenderModule& module, std::string_view text, std::st
         c.index
             .emplace(LineKey{std::string(text), file, bold, key.color, key.outlined, key.outlineColor}, c.lines.end())
             .first;
-    c.lines.push_front({slot, line.texture, module.nativeRenderer(), pixelSize});
+    const long long frame = module.framesDrawn();
+    c.lines.push_front({slot, line.texture, module.nativeRenderer(), pixelSize, frame});
     slot->second = c.lines.begin();
-    while (c.lines.size() > kMaxLines) {
+    c.bytes += BytesOf(line.texture);
+    // At most kMaxLines lines and half a screen's worth of pixels, the lines asked for longest
+    // ago going first; what this frame draws stays whatever it takes.
+    const std::size_t budget = static_cast<std::size_t>(module.width()) * module.height() * 2;
+    while (c.lines.size() > kMaxLines || (c.bytes > budget && c.lines.back().drawnIn != frame)) {
+        c.bytes -= BytesOf(c.lines.back().texture);
         c.index.erase(c.lines.back().key);
         c.lines.pop_back();
     }

@@ -249,6 +249,25 @@ TEST_F(TextureCacheTest, TextLinesAreRenderedOnceAtTheirLargestSize) {
     EXPECT_NE(UIText::Render(*module, "Level 12", "", 48, true, {1, 0, 0, 1}, 2, {0, 0, 0, 1}).texture, larger.texture);
 }
 
+TEST_F(TextureCacheTest, TextLinesKeepWithinHalfAScreenOfPixelsButNeverDropWhatThisFrameDraws) {
+    // The 200 x 400 screen allows 160 KB of lines; each of these is larger.
+    auto render = [&](const char* text) {
+        return UIText::Render(*module, text, "", 120, true, {1, 1, 1, 1}, 0, {0, 0, 0, 1}).texture;
+    };
+    TextureRef first = render("Level 12");
+    if (!first) GTEST_SKIP() << "no UI font on this machine";
+    ASSERT_GT(static_cast<std::size_t>(first->width()) * first->height() * 4, 200u * 400u * 2u);
+    // Both drawn in one frame: both kept, however far over.
+    TextureRef second = render("Level 13");
+    EXPECT_EQ(render("Level 12"), first);
+    EXPECT_EQ(render("Level 13"), second);
+    // A later frame draws only the second, and a third line: the first makes way.
+    module->DrawFrame();
+    EXPECT_EQ(render("Level 13"), second);
+    render("Level 14");
+    EXPECT_NE(render("Level 12"), first);
+}
+
 TEST_F(TextureCacheTest, ScreenshotsAreFastPngsThatDecodeToTheSamePixels) {
     // A frame with flat fills, a gradient and a sprite, then odd sizes and a see-through pixel.
     Image frame = module->RenderToImage(200, 400, [&] {

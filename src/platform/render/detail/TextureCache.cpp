@@ -397,7 +397,10 @@ void TextureCache::Poll(long long frame) {
                 SDL_FreeSurface(s);
             }
             // It grew again while this raster was being made.
-            if (e.source && (e.wantW > e.reqW || e.wantH > e.reqH)) Queue(e, e.wantW, e.wantH, false);
+            if (e.source && (e.wantW > e.reqW || e.wantH > e.reqH))
+                Queue(e, e.wantW, e.wantH, false);
+            else if (e.texture && e.reqW > 0)
+                e.source.reset();  // made at the size it is drawn: the file is read again only if it grows
         }
     }
     // Nothing is drawn yet in this frame: what the last frame drew is kept, since it is drawn again.
