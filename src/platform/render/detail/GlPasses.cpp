@@ -272,6 +272,15 @@ bool GlPasses::Build() {
     while (gl.GetError() != kGlNoError) {
     }
     const std::string version = mEs ? "#version 100\n" : "#version 120\n";
+    // The driver's words on a shader or a program that failed (shaders and
+    // programs keep their logs behind two calls of the same shape).
+    auto infoLog = [](GLuint id, auto getiv, auto getLog) {
+        GLint len = 0;
+        getiv(id, kGlInfoLogLength, &len);
+        std::string log(static_cast<std::size_t>(len > 1 ? len : 1), '\0');
+        getLog(id, len, nullptr, log.data());
+        return std::string(log.c_str());
+    };
     auto compile = [&](GLenum type, const std::string& source, const char* what) -> GLuint {
         const GLuint s = gl.CreateShader(type);
         const GLchar* text = source.c_str();
@@ -280,11 +289,8 @@ bool GlPasses::Build() {
         GLint ok = 0;
         gl.GetShaderiv(s, kGlCompileStatus, &ok);
         if (!ok) {
-            GLint len = 0;
-            gl.GetShaderiv(s, kGlInfoLogLength, &len);
-            std::string log(static_cast<std::size_t>(len > 1 ? len : 1), '\0');
-            gl.GetShaderInfoLog(s, len, nullptr, log.data());
-            mReason = std::string("the ") + what + " shader does not compile: " + log.c_str();
+            mReason = std::string("the ") + what +
+                      " shader does not compile: " + infoLog(s, gl.GetShaderiv, gl.GetShaderInfoLog);
             gl.DeleteShader(s);
             return 0;
         }
@@ -309,11 +315,8 @@ bool GlPasses::Build() {
         GLint linked = 0;
         gl.GetProgramiv(p, kGlLinkStatus, &linked);
         if (!linked) {
-            GLint len = 0;
-            gl.GetProgramiv(p, kGlInfoLogLength, &len);
-            std::string log(static_cast<std::size_t>(len > 1 ? len : 1), '\0');
-            gl.GetProgramInfoLog(p, len, nullptr, log.data());
-            mReason = std::string("the ") + kGlProgramNames[i] + " program does not link: " + log.c_str();
+            mReason = std::string("the ") + kGlProgramNames[i] +
+                      " program does not link: " + infoLog(p, gl.GetProgramiv, gl.GetProgramInfoLog);
             gl.DeleteProgram(p);
             ok = false;
             break;
