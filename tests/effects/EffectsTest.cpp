@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SpriteFixture.h"
 #include "TestEngine.h"
 #include "effects/BrightnessSaturationAndContrast.h"
 #include "effects/EdgeDetection.h"
@@ -60,11 +61,7 @@ protected:
              {"components", json::array({{{"type", "Camera"}, {"enabled", false}, {"orthographicSize", 5}}})}});
     }
     SpriteRenderer* Sprite(const char* path, Vec3 pos, Vec2 size, Color color = {1, 1, 1, 1}) {
-        GameObject* o = engine->GetWorld().CreateGameObject(path);
-        o->transform().SetPosition(pos);
-        auto* s = o->AddComponent<SpriteRenderer>();
-        s->sprite = path;
-        s->size = size;
+        SpriteRenderer* s = testutil::PlaceSprite(*engine, path, pos, size);
         s->color = color;
         return s;
     }

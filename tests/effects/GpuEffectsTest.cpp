@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "SpriteFixture.h"
 #include "TestEngine.h"
 #include "effects/EffectComponents.h"
 #include "effects/RenderImage.h"
@@ -112,11 +113,7 @@ protected:
                       {"components", comps}});
     }
     SpriteRenderer* Sprite(const char* path, Vec3 pos, Vec2 size, Color color = {1, 1, 1, 1}) {
-        GameObject* o = engine->GetWorld().CreateGameObject(path);
-        o->transform().SetPosition(pos);
-        auto* s = o->AddComponent<SpriteRenderer>();
-        s->sprite = path;
-        s->size = size;
+        SpriteRenderer* s = testutil::PlaceSprite(*engine, path, pos, size);
         s->color = color;
         return s;
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "SpriteFixture.h"
 #include "TestEngine.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
@@ -29,11 +30,7 @@ protected:
         camera->backgroundColor = {1, 1, 1, 1};
     }
     SpriteRenderer* Sprite(const char* path, Vec3 pos, Vec2 size, int order = 0) {
-        GameObject* o = engine->GetWorld().CreateGameObject(path);
-        o->transform().SetPosition(pos);
-        auto* s = o->AddComponent<SpriteRenderer>();
-        s->sprite = path;
-        s->size = size;
+        SpriteRenderer* s = testutil::PlaceSprite(*engine, path, pos, size);
         s->sortingOrder = order;
         return s;
     }
