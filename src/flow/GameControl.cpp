@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
+#include "platform/physics/Physics2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/tween/GTween.h"
@@ -79,6 +80,12 @@ void GameControl::ResetData() {
     if (ui.WndIsShowing(FGUIWndName::GameUI))
         if (PlayHud* hud = ui.GetWndByResName(FGUIWndName::GameUI)->asPlayHud()) hud->StopFlights();
     ClearAll();
+    // Every attempt plays in a physics world of its own, with its steps falling at the same
+    // moments after its start: a retry, or the level after a pass, plays out exactly as the
+    // same level does in a fresh game.
+    if (PhysicsScene2D* physics = Physics2D::Scene(); physics && !physics->RenewWorld())
+        Debug::Log("GameControl: physics bodies outlived the level; its world is kept");
+    if (Engine* e = Engine::Current()) e->GetTime().RestartFixedSteps();
     mStayMatchTrans = nullptr;
     mMatchNum = 0;
     mCreateBabyTimes = 0;

@@ -22,6 +22,11 @@ bool TimeState::ConsumeFixedStep() {
     return true;
 }
 
+void TimeState::RestartFixedSteps() {
+    mAccumulator = 0.0;
+    mFixedTime = mTime;
+}
+
 static TimeState* CurrentTime() {
     Engine* e = Engine::Current();
     return e ? &e->GetTime() : nullptr;

@@ -37,6 +37,9 @@ public:
 
     /// The physics accumulator: returns true while another 0.02 s step is due.
     bool ConsumeFixedStep();
+    /// The next physics step falls a whole step after now, wherever the last frames left the
+    /// accumulator: what starts here (a level) meets its steps at the same moments in every run.
+    void RestartFixedSteps();
     void SetInFixedStep(bool in) { mInFixedStep = in; }
     bool inFixedStep() const { return mInFixedStep; }
 

@@ -57,7 +57,16 @@ int PhysicsScene2D::jointCount() const {
     mWorld->Sync();
     return mWorld->jointCount();
 }
-std::uint64_t PhysicsScene2D::stepCount() const { return mWorld->stepCount(); }
+std::uint64_t PhysicsScene2D::stepCount() const { return mStepsBefore + mWorld->stepCount(); }
+
+bool PhysicsScene2D::RenewWorld() {
+    if (!mWorld->empty() || mWorld->locked()) return false;
+    auto fresh = std::make_unique<detail::PhysicsWorld>();
+    fresh->TakeSettings(*mWorld);
+    mStepsBefore += mWorld->stepCount();
+    mWorld = std::move(fresh);
+    return true;
+}
 
 void PhysicsScene2D::OnFixedStep() { mWorld->Step(static_cast<float>(TimeState::kFixedDeltaTime)); }
 

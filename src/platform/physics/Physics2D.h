@@ -85,6 +85,13 @@ public:
     int jointCount() const;
     /// Physics steps taken so far.
     std::uint64_t stepCount() const;
+
+    /// Starts over with a new Box2D world, as a fresh process has, once no body, collider or
+    /// joint lives (a level's content was cleared): what the next level does then cannot
+    /// depend on what the last one left in Box2D's body lists, contact lists and trees.
+    /// Gravity, the layer collision table and the transform pick-up setting carry over.
+    /// While any physics component lives the world is kept and this returns false.
+    bool RenewWorld();
     /// The Box2D world (a const b2World*) after picking up pending changes, for
     /// benchmarks that copy it into a bare Box2D program. Nothing may change it.
     const void* box2dWorldForCopy();
@@ -95,6 +102,7 @@ private:
     friend class Physics2D;
     friend class detail::PhysicsWorld;
     std::unique_ptr<detail::PhysicsWorld> mWorld;
+    std::uint64_t mStepsBefore = 0;  // steps taken by the worlds renewed away
 };
 
 /// Game code's view of the current engine's physics.

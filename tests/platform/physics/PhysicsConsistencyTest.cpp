@@ -403,3 +403,24 @@ TEST_F(PhysicsConsistency, OnlyChangesAtOrAboveBodiesAndCollidersMakeThePhysicsL
 }
 
 }  // namespace
+
+TEST_F(PhysicsConsistency, ARenewedWorldKeepsItsSettingsAndIsRefusedWhileABodyLives) {
+    scene->SetGravity({0.0f, -4.0f});
+    scene->IgnoreLayerCollision(3, 8);
+    GameObject* box = BoxBody("box", {0, 0}, {1, 1}, RigidbodyType2D::Dynamic);
+    EXPECT_FALSE(scene->RenewWorld()) << "a living body keeps its world";
+    EXPECT_EQ(scene->bodyCount(), 1);
+    for (int i = 0; i < 3; ++i) engine->Frame();
+    const auto steps = scene->stepCount();
+    ASSERT_GT(steps, 0u);
+    world().DestroyImmediate(box);
+    ASSERT_TRUE(scene->RenewWorld());
+    EXPECT_EQ(scene->bodyCount(), 0);
+    EXPECT_EQ(scene->gravity().y, -4.0f);
+    EXPECT_TRUE(scene->GetIgnoreLayerCollision(3, 8));
+    EXPECT_EQ(scene->stepCount(), steps) << "steps count on across worlds";
+    // The new world simulates: a body made after the renewal falls.
+    GameObject* again = BoxBody("again", {0, 0}, {1, 1}, RigidbodyType2D::Dynamic);
+    for (int i = 0; i < 30; ++i) engine->Frame();
+    EXPECT_LT(again->transform().position().y, -0.5f);
+}

@@ -203,6 +203,12 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
         if (!c->mFixtures.empty()) Refilter(*c);
 }
 
+void PhysicsWorld::TakeSettings(const PhysicsWorld& other) {
+    mWorld.SetGravity(other.mWorld.GetGravity());
+    mLayerMasks = other.mLayerMasks;
+    mAutoSyncTransforms = other.mAutoSyncTransforms;
+}
+
 bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
     if (layerA < 0 || layerA >= 32 || layerB < 0 || layerB >= 32) return false;
     return (mLayerMasks[static_cast<std::size_t>(layerA)] & (1u << layerB)) == 0;

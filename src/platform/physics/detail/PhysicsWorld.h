@@ -114,6 +114,10 @@ public:
     int shapeCount() const;
     int jointCount() const { return mWorld.GetJointCount(); }
     std::uint64_t stepCount() const { return mStepIndex; }
+    /// No body, collider or joint is registered.
+    bool empty() const { return mBodies.empty() && mColliders.empty() && mJoints.empty(); }
+    /// Gravity, the layer collision table and the transform pick-up setting of `other`.
+    void TakeSettings(const PhysicsWorld& other);
 
     // ---- b2ContactListener (inside Box2D; records only) --------------------
     void BeginContact(b2Contact* contact) override;
