@@ -16,6 +16,7 @@
 #include "platform/core/World.h"
 #include "platform/sdk/Sdk.h"
 #include "platform/ui/GRoot.h"
+#include "platform/ui/GTextField.h"
 #include "playfield/Animal.h"
 #include "playfield/Arrow.h"
 #include "playfield/Cupid.h"
@@ -72,6 +73,30 @@ nlohmann::ordered_json UiRects(const engine::GRoot& root) {
     return ui;
 }
 
+// The text of each text field among those objects, by the same paths: what a
+// player reads on screen now.
+nlohmann::ordered_json UiTexts(const engine::GRoot& root) {
+    nlohmann::ordered_json texts = nlohmann::ordered_json::object();
+    auto add = [&](const std::string& path, const engine::GObject& o) {
+        const auto* t = dynamic_cast<const engine::GTextField*>(&o);
+        if (!t || !o.onStage() || texts.contains(path)) return;
+        texts[path] = t->text();
+    };
+    for (const engine::Window* w : root.windows()) {
+        const engine::GComponent* pane = w->contentPane();
+        if (!pane) continue;
+        for (const auto& child : pane->children()) {
+            if (child->name.empty()) continue;
+            const std::string path = w->name + "/" + child->name;
+            add(path, *child);
+            if (const engine::GComponent* c = child->asCom())
+                for (const auto& grand : c->children())
+                    if (!grand->name.empty()) add(path + "/" + grand->name, *grand);
+        }
+    }
+    return texts;
+}
+
 float SignedAngle(float a) {
     a = std::fmod(a, 360.0f);
     if (a > 180.0f) a -= 360.0f;
@@ -98,6 +123,7 @@ std::string BuildStateLine(engine::Engine& engine) {
     saved["ArrowState"] = data.ArrowState();
     saved["ActiveBgm"] = data.ActiveBgm();
     saved["BabyList"] = data.BabyList();
+    saved["PropHintsSeen"] = data.PropHintsSeen();
 
     LevelManager& levels = LevelManager::Instance();
     GameControl& control = GameControl::Instance();
@@ -190,10 +216,13 @@ std::string BuildStateLine(engine::Engine& engine) {
     const std::string music = MusicManager::Instance().PlayingBGM();
     j["music"] = music.empty() ? json(nullptr) : json(music);
 
-    if (auto* root = engine.GetModule<engine::GRoot>())
+    if (auto* root = engine.GetModule<engine::GRoot>()) {
         j["ui"] = UiRects(*root);
-    else
+        j["texts"] = UiTexts(*root);
+    } else {
         j["ui"] = json::object();
+        j["texts"] = json::object();
+    }
     // Invalid UTF-8 in a log line must not break the line: replace it.
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }

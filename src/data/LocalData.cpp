@@ -48,6 +48,33 @@ int LocalData::RecordStars(int level, int stars) {
     return stars;
 }
 
+// ---- one-time prop hints ---------------------------------------------------------
+
+namespace {
+constexpr const char* kPropHintsKey = "PropHintsSeen";
+}  // namespace
+
+std::string LocalData::PropHintsSeen() const { return PlayerPrefs::GetString(kPropHintsKey, ""); }
+
+bool LocalData::PropHintSeen(std::string_view kind) const {
+    const std::string list = PropHintsSeen();
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', from), list.size());
+        if (std::string_view(list).substr(from, comma - from) == kind) return true;
+        from = comma + 1;
+    }
+    return false;
+}
+
+void LocalData::MarkPropHintSeen(std::string_view kind) {
+    if (kind.empty() || kind.find(',') != std::string_view::npos || PropHintSeen(kind)) return;
+    std::string list = PropHintsSeen();
+    if (!list.empty()) list += ',';
+    list += kind;
+    PlayerPrefs::SetString(kPropHintsKey, list);
+}
+
 // ---- the collection record ------------------------------------------------------
 
 std::string AssetbundleResource::ToJson() const {

@@ -86,6 +86,13 @@ public:
     /// The saved key of `level`'s best stars.
     static std::string StarsKey(int level);
 
+    /// Whether the one-time hint of a prop kind ("mirror", "rope", ...) has
+    /// been shown. Kept as a comma-separated list under "PropHintsSeen".
+    bool PropHintSeen(std::string_view kind) const;
+    /// Adds `kind` to the hints shown (once; a kind with a comma is refused).
+    void MarkPropHintSeen(std::string_view kind);
+    std::string PropHintsSeen() const;  ///< [""] the saved list as stored
+
     /// The main menu's step: when the stored collection text is empty, stores
     /// a collection of one empty stage entry and logs "json字符串：" + its text.
     /// Any other stored text, readable or not, is left as it is.

@@ -1,9 +1,11 @@
 #include "flow/GameComponents.h"
 
 #include "camera/CameraComponents.h"
+#include "data/Texts.h"
 #include "flow/DontDestroy.h"
 #include "flow/GameSceneEntry.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/ui/UIPackage.h"
 #include "playfield/PlayfieldComponents.h"
 #include "services/GASDK.h"
 #include "services/TenjinSDK.h"
@@ -13,6 +15,7 @@
 
 void RegisterGameComponents() {
     PlayHud::SetOpener(&GameWnd::OpenForLevel);
+    engine::UIPackage::SetTextSource(&Texts::ResolvePackageText);
     auto& registry = engine::ComponentRegistry::Global();
     registry.Register<DontDestroy>("DontDestroy");
     registry.Register<LoadEntry>("LoadEntry");

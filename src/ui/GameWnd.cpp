@@ -1,14 +1,18 @@
 #include "ui/GameWnd.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "audio/MusicManager.h"
 #include "data/Constants.h"
 #include "data/LocalData.h"
+#include "data/Texts.h"
 #include "flow/EventManager.h"
 #include "flow/GameControl.h"
 #include "flow/GamesManager.h"
 #include "flow/LevelManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/tween/GTween.h"
 #include "ui/FguiManager.h"
@@ -37,6 +41,16 @@ void GameWnd::BindSome() {
     if (setBtn) setBtn->onClick.Add([this](UIEvent&) { OnClickSetBtn(); });
     if (heartList) heartList->itemRenderer = [this](int i, GObject& item) { RenderListItem(i, item); };
     if (fpsTxt) fpsTxt->SetVisible(GamesManager::Instance().isShowFps);
+    if (GObject* o = pane->GetChild("level")) levelTxt = o->asTextField();
+    if (GObject* o = pane->GetChild("goal"); o && o->asCom()) {
+        goalCom = o->asCom();
+        if (GObject* t = goalCom->GetChild("text")) goalTxt = t->asTextField();
+    }
+    if (GObject* o = pane->GetChild("hint"); o && o->asCom()) {
+        hintCom = o->asCom();
+        if (GObject* t = hintCom->GetChild("text")) hintTxt = t->asTextField();
+        hintArrow = hintCom->GetChild("arrow");
+    }
 }
 
 void GameWnd::OnShown() {
@@ -56,6 +70,7 @@ void GameWnd::OnHide() {
     bus.RemoveEvent(EventKey::ShowNewBabyTip, CallBack::Bind<&GameWnd::ShowNewBabyTip>(this));
     // Hearts of a left level must not drive the next level's steps.
     StopFlights();
+    StopHints();
 }
 
 PlayHud* GameWnd::OpenForLevel() {
@@ -87,6 +102,144 @@ void GameWnd::ResetData() {
     if (heartBg) heartBg->SetSize(60.0f * target + 60.0f, heartBg->height());
     createHeartTimes = 0;
     if (levelTarg) levelTarg->SetSelectedIndex((LevelManager::Instance().GetCurLevel() - 1) % 4);
+    ShowLevelAndGoal();
+    StartPropHints();
+}
+
+namespace {
+// The goal line: in, on screen, out (seconds). It is gone 2.5 s after the level starts.
+constexpr float kGoalIn = 0.25f;
+constexpr float kGoalHold = 1.8f;
+constexpr float kGoalOut = 0.45f;
+// A prop hint waits for the goal line to settle, then shows this long.
+constexpr float kHintDelay = 0.6f;
+constexpr float kHintShow = 4.0f;
+// The hint's arrow tip stands this far (UI units) from the prop's middle.
+constexpr float kHintGap = 70.0f;
+// How far the arrow bobs toward the prop and back (UI units), and how fast (seconds a round).
+constexpr float kHintBob = 18.0f;
+constexpr float kHintBobRound = 0.8f;
+
+std::string GoalText(int target) {
+    if (target >= 1 && target <= 3) return Texts::Get("hud.goal." + std::to_string(target));
+    return Texts::Format("hud.goal.n", {{"count", std::to_string(target)}});
+}
+}  // namespace
+
+void GameWnd::ShowLevelAndGoal() {
+    const LevelManager& levels = LevelManager::Instance();
+    if (levelTxt) levelTxt->SetText(Texts::Format("hud.level", {{"level", std::to_string(levels.GetCurLevel())}}));
+    if (!goalCom) return;
+    GTween::Kill(goalCom);
+    if (goalTxt) goalTxt->SetText(GoalText(levels.GetLevelTargetCount()));
+    goalCom->SetVisible(true);
+    goalCom->SetAlpha(0.0f);
+    Handle<GObject> goal(goalCom);
+    GTween::To(0.0f, 1.0f, kGoalIn).SetTarget(goalCom).OnUpdate([goal](GTweener& t) {
+        if (goal) goal->SetAlpha(t.floatValue());
+    });
+    GTween::To(1.0f, 0.0f, kGoalOut)
+        .SetDelay(kGoalIn + kGoalHold)
+        .SetTarget(goalCom)
+        .OnUpdate([goal](GTweener& t) {
+            if (goal) goal->SetAlpha(t.floatValue());
+        })
+        .OnComplete([goal] {
+            if (goal) goal->SetVisible(false);
+        });
+}
+
+void GameWnd::StopHints() {
+    mHintQueue.clear();
+    mHintKind.clear();
+    if (!hintCom) return;
+    GTween::Kill(hintCom);
+    if (hintArrow) GTween::Kill(hintArrow);
+    hintCom->SetVisible(false);
+}
+
+void GameWnd::StartPropHints() {
+    StopHints();
+    Engine* e = Engine::Current();
+    GameObject* level = e ? e->GetWorld().Find(SceneNames::GameLevel) : nullptr;
+    if (!level || !hintCom) return;
+    for (PropSighting& s : FindProps(*level))
+        if (!LocalData::Instance().PropHintSeen(s.kind)) mHintQueue.push_back(std::move(s));
+    if (mHintQueue.empty()) return;
+    Handle<GObject> self(contentPane());
+    GTween::DelayedCall(kHintDelay).SetTarget(hintCom).OnComplete([this, self] {
+        if (self) NextPropHint();
+    });
+}
+
+void GameWnd::NextPropHint() {
+    if (!hintCom) return;
+    if (mHintQueue.empty()) {
+        mHintKind.clear();
+        hintCom->SetVisible(false);
+        return;
+    }
+    const PropSighting next = mHintQueue.front();
+    mHintQueue.erase(mHintQueue.begin());
+    mHintKind = next.kind;
+    mHintWorld = next.where;
+    // Seen once it shows: a restart or a later level with the same prop shows it no more.
+    LocalData::Instance().MarkPropHintSeen(next.kind);
+    if (hintTxt) hintTxt->SetText(Texts::Get("prop." + next.kind));
+    hintCom->SetVisible(true);
+    hintCom->SetAlpha(0.0f);
+    PlaceHint();
+    Handle<GObject> hint(hintCom);
+    GTween::To(0.0f, 1.0f, 0.25f).SetTarget(hintCom).OnUpdate([this, hint](GTweener& t) {
+        if (!hint) return;
+        hint->SetAlpha(t.floatValue());
+        PlaceHint();
+    });
+    // The arrow bobs toward the prop while the hint shows; the hint follows the camera.
+    if (hintArrow) {
+        GTween::Kill(hintArrow);
+        Handle<GObject> arrow(hintArrow);
+        GTween::To(0.0f, kHintShow / kHintBobRound, kHintShow).SetTarget(hintArrow).OnUpdate([this, hint](GTweener& t) {
+            if (!hint) return;
+            const float phase = t.floatValue() - std::floor(t.floatValue());
+            mHintBob = kHintBob * 0.5f * (1.0f - std::cos(phase * 2.0f * 3.14159265f));
+            PlaceHint();
+        });
+    }
+    GTween::To(1.0f, 0.0f, 0.3f)
+        .SetDelay(kHintShow - 0.3f)
+        .SetTarget(hintCom)
+        .OnUpdate([hint](GTweener& t) {
+            if (hint) hint->SetAlpha(t.floatValue());
+        })
+        .OnComplete([this, hint] {
+            if (hint) NextPropHint();
+        });
+}
+
+void GameWnd::PlaceHint() {
+    GRoot* root = GRoot::inst();
+    Camera* cam = Camera::main();
+    GComponent* pane = contentPane();
+    if (!root || !cam || !hintCom || !pane) return;
+    const Vec3 screen = cam->WorldToScreenPoint(mHintWorld);
+    const Vec2 at =
+        pane->RootToLocal(root->GlobalToLocal({screen.x, static_cast<float>(Camera::ScreenHeight()) - screen.y}));
+    const float w = hintCom->width(), h = hintCom->height();
+    // Above the prop, pointing down; under it when the prop is high on the screen.
+    const bool below = at.y - kHintGap - h < pane->height() * 0.22f;
+    const float bob = mHintBob;
+    float x = std::clamp(at.x - w * 0.5f, 12.0f, std::max(12.0f, pane->width() - w - 12.0f));
+    float y = below ? at.y + kHintGap + bob : at.y - kHintGap - h - bob;
+    hintCom->SetXY({x, y});
+    if (GObject* bubble = hintCom->GetChild("bubble")) bubble->SetXY({0, below ? h - bubble->height() : 0.0f});
+    if (hintTxt) hintTxt->SetXY({hintTxt->x(), below ? h - hintTxt->height() - 10.0f : 0.0f});
+    if (hintArrow) {
+        // The arrow stays over the prop even where the bubble is held inside the screen.
+        const float ax = std::clamp(at.x - x - hintArrow->width() * 0.5f, 0.0f, w - hintArrow->width());
+        hintArrow->SetXY({ax, below ? 0.0f : h - hintArrow->height()});
+        hintArrow->SetRotation(below ? -90.0f : 90.0f);
+    }
 }
 
 void GameWnd::RefreshMoney() {

@@ -4,6 +4,7 @@
 // and settings buttons. Each kiss flies a heart from the scene into the next
 // slot; its arrival lets play control run its next delayed step.
 
+#include <string>
 #include <vector>
 
 #include "flow/EventParam.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/GButton.h"
 #include "platform/ui/GList.h"
 #include "platform/ui/GTextField.h"
+#include "ui/PropHints.h"
 #include "ui/UIBase.h"
 
 class GameWnd : public UIBase, public PlayHud {
@@ -29,6 +31,15 @@ public:
     engine::Controller* levelTarg = nullptr;
     engine::GComponent* tipCom = nullptr;
     int createHeartTimes = 0;
+    /// "Level 12": the level number, under the heart bar.
+    engine::GTextField* levelTxt = nullptr;
+    /// The goal line that shows for a moment at the level's start ("Make a couple").
+    engine::GComponent* goalCom = nullptr;
+    engine::GTextField* goalTxt = nullptr;
+    /// The one-time hint of a prop: a few words and an arrow pointing at it.
+    engine::GComponent* hintCom = nullptr;
+    engine::GTextField* hintTxt = nullptr;
+    engine::GObject* hintArrow = nullptr;
 
     void ResetData();
     void RefreshMoney();
@@ -38,6 +49,9 @@ public:
     void ShowNewBabyTip(const EventParam& param);
     void OnClickRetryBtn();
     void OnClickSetBtn();
+
+    /// The prop kind whose hint shows now ("" when none).
+    const std::string& hintShowing() const { return mHintKind; }
 
     /// Hearts in flight (tests and the state line).
     std::size_t heartsInFlight() const;
@@ -50,5 +64,18 @@ protected:
 
 private:
     void BindSome();
+    /// The level number, and the goal line fading in and out.
+    void ShowLevelAndGoal();
+    /// Queues the hints of the prop kinds this level shows first and starts the first.
+    void StartPropHints();
+    void NextPropHint();
+    /// Puts the hint over (or under) its prop, wherever the camera shows it now.
+    void PlaceHint();
+    void StopHints();
+
+    std::vector<PropSighting> mHintQueue;
+    std::string mHintKind;
+    engine::Vec3 mHintWorld;
+    float mHintBob = 0;  // UI units the arrow has moved toward the prop
     std::vector<engine::Handle<engine::GObject>> mFlights;
 };

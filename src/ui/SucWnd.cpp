@@ -7,6 +7,7 @@
 #include "data/LocalData.h"
 #include "data/Person_Config.h"
 #include "data/Stars.h"
+#include "data/Texts.h"
 #include "flow/GameControl.h"
 #include "flow/LevelManager.h"
 #include "platform/core/Engine.h"
@@ -122,9 +123,10 @@ void SucWnd::ShowStars() {
     }
     if (mShots) {
         const int used = GameControl::Instance().arrowsUsed();
-        std::string line = std::to_string(used) + (used == 1 ? " arrow" : " arrows");
-        if (levels.GetPar() > 0) line += "  ·  par " + std::to_string(levels.GetPar());
-        if (levels.lastStarsNewBest()) line += "  ·  new best!";
+        std::string line =
+            Texts::Format(used == 1 ? "end.arrows.1" : "end.arrows.n", {{"count", std::to_string(used)}});
+        if (levels.GetPar() > 0) line += "  ·  " + Texts::Format("end.par", {{"par", std::to_string(levels.GetPar())}});
+        if (levels.lastStarsNewBest()) line += "  ·  " + Texts::Get("end.best");
         mShots->SetText(line);
     }
 }
@@ -151,12 +153,11 @@ void SucWnd::ShowBabies() {
     if (mHeart) mHeart->SetVisible(mBabies.empty());
     if (mCaption) {
         if (mBabies.empty())
-            mCaption->SetText("No baby this time…");
+            mCaption->SetText(Texts::Get("end.nobaby"));
         else if (anyNew)
-            mCaption->SetText(mBabies.size() == 1 ? "A new baby joined your family!"
-                                                  : "New babies joined your family!");
+            mCaption->SetText(Texts::Get(mBabies.size() == 1 ? "end.newbaby" : "end.newbabies"));
         else
-            mCaption->SetText(mBabies.size() == 1 ? "A little one says hello again!" : "The little ones say hello!");
+            mCaption->SetText(Texts::Get(mBabies.size() == 1 ? "end.oldbaby" : "end.oldbabies"));
     }
 }
 

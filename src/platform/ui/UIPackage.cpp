@@ -18,6 +18,16 @@ std::shared_ptr<GComponent> UIPackage::CreateComponent(std::string_view package,
     return std::dynamic_pointer_cast<GComponent>(CreateObject(package, component));
 }
 
+namespace {
+UIPackage::TextSource gTextSource = nullptr;
+}  // namespace
+
+void UIPackage::SetTextSource(TextSource source) { gTextSource = source; }
+
+std::string UIPackage::ShownText(std::string_view authored) {
+    return gTextSource ? gTextSource(authored) : std::string(authored);
+}
+
 bool UIPackage::HasPackage(std::string_view name) {
     GRoot* r = GRoot::inst();
     return r && r->FindPackage(name);

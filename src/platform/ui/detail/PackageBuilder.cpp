@@ -17,6 +17,7 @@
 #include "platform/ui/GList.h"
 #include "platform/ui/GProgressBar.h"
 #include "platform/ui/GTextField.h"
+#include "platform/ui/UIPackage.h"
 
 namespace engine {
 
@@ -379,7 +380,7 @@ private:
             o = img;
         } else if (type == "text") {
             auto t = std::make_shared<GTextField>();
-            t->SetText(d.Str("text"));
+            t->SetText(UIPackage::ShownText(d.Str("text")));
             t->font = d.Str("font");
             t->fontSize = d.Num("fontSize", t->fontSize, 1, 1000);
             t->color = d.Col("color", t->color);
@@ -405,13 +406,15 @@ private:
                 if (!mRoot.FindPackage(pkg)) return Fail("package \"" + pkg + "\" is not added");
                 o = nested.Component(comp, depth + 1);
                 if (!o) return Fail(nested.error);
-                if (auto* button = o->asButton(); button && d.Find("title")) button->SetTitle(d.Str("title"));
+                if (auto* button = o->asButton(); button && d.Find("title"))
+                    button->SetTitle(UIPackage::ShownText(d.Str("title")));
             } else {
                 auto c = MakeComponentOfKind(type);
                 c->packageName = mPackage;
                 c->SetSize(d.Num("width", 0, 0, kCoord), d.Num("height", 0, 0, kCoord));
                 if (!FillComponent(*c, d, depth)) return nullptr;
-                if (auto* button = c->asButton(); button && d.Find("title")) button->SetTitle(d.Str("title"));
+                if (auto* button = c->asButton(); button && d.Find("title"))
+                    button->SetTitle(UIPackage::ShownText(d.Str("title")));
                 o = c;
             }
         }

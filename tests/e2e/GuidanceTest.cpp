@@ -1,0 +1,163 @@
+// What tells a player where they are and what to do: the level number, the
+// goal line at a level's start, and the one-time hints of new props, played
+// through the automation interface. Pictures go to $CUPID_UI_SHOTS (default
+// /tmp/ui-shots)/guidance/<size>/ for a look by eye.
+
+#include <cstdlib>
+
+#include "e2e/ScriptTest.h"
+
+namespace e2e {
+namespace {
+
+struct Rect {
+    double x = 0, y = 0, w = 0, h = 0;
+    double right() const { return x + w; }
+    double bottom() const { return y + h; }
+    bool Overlaps(const Rect& o) const { return x < o.right() && o.x < right() && y < o.bottom() && o.y < bottom(); }
+};
+
+Rect RectOf(const json& state, const std::string& path) {
+    const json& r = state["ui"][path];
+    return {r[0].get<double>(), r[1].get<double>(), r[2].get<double>(), r[3].get<double>()};
+}
+
+std::filesystem::path Shots(const std::string& size) {
+    const char* env = std::getenv("CUPID_UI_SHOTS");
+    auto dir = std::filesystem::path(env && *env ? env : "/tmp/ui-shots") / "guidance" / size;
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+class Guidance : public ScriptTest {
+protected:
+    void SaveLevel(int level, const std::string& more = "") {
+        std::filesystem::create_directories(dir.path() / "save");
+        std::ofstream(dir.path() / "save" / "settings.json")
+            << R"({"format":"cupid-settings/1","values":{"Level":)" << level << more << "}}";
+    }
+};
+
+struct SizeCase {
+    int w, h;
+};
+
+class GuidanceSizes : public Guidance, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(GuidanceSizes, TheLevelNumberAndTheGoalLineShowThenTheGoalFades) {
+    const SizeCase s = GetParam();
+    const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+    SaveLevel(12);
+    const auto shots = Shots(size);
+    PlayRun r = Script("wait 40\ntap-ui MainUI/bg\nwait 40\nstate\nscreenshot " + (shots / "hud-goal.png").string() +
+                           "\nwait 160\nstate\nscreenshot " + (shots / "hud.png").string() + "\n",
+                       "--size " + size);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 2u);
+    const json& start = r.states[0];
+    EXPECT_EQ(start["texts"]["GameUI/level"], "Level 12");
+    EXPECT_EQ(start["texts"]["GameUI/goal/text"], "Make a couple");  // level 12 asks for one pair
+    const Rect level = RectOf(start, "GameUI/level"), goal = RectOf(start, "GameUI/goal");
+    for (const Rect& b : {level, goal}) {
+        EXPECT_GE(b.x, 0) << size;
+        EXPECT_LE(b.right(), s.w) << size;
+        EXPECT_GE(b.y, 0) << size;
+        EXPECT_LE(b.bottom(), s.h / 3.0) << size << ": stays in the top bar's band";
+    }
+    // Neither covers the buttons, the money or the heart bar.
+    for (const char* other : {"GameUI/n37", "GameUI/n38", "GameUI/n6", "GameUI/n43", "GameUI/n41"}) {
+        EXPECT_FALSE(level.Overlaps(RectOf(start, other))) << "level number over " << other << " at " << size;
+        EXPECT_FALSE(goal.Overlaps(RectOf(start, other))) << "goal line over " << other << " at " << size;
+    }
+    EXPECT_FALSE(level.Overlaps(goal));
+    // 2.7 s after the start the goal line is gone; the level number stays.
+    const json& later = r.states[1];
+    EXPECT_FALSE(later["ui"].contains("GameUI/goal"));
+    EXPECT_EQ(later["texts"]["GameUI/level"], "Level 12");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GuidanceSizes,
+                         ::testing::Values(SizeCase{1080, 1920}, SizeCase{720, 1280}, SizeCase{1080, 2400},
+                                           SizeCase{1536, 2048}),
+                         [](const ::testing::TestParamInfo<SizeCase>& i) {
+                             return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
+                         });
+
+TEST_F(Guidance, TheGoalLineCountsTheCouplesTheLevelNeeds) {
+    // Level 10 asks for two pairs.
+    SaveLevel(10);
+    PlayRun r = Script("wait 40\ntap-ui MainUI/bg\nwait 40\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.states[0]["level"]["target"], 2);
+    EXPECT_EQ(r.states[0]["texts"]["GameUI/goal/text"], "Make two couples");
+}
+
+// The first level of each prop kind, the hint it shows first, and the words.
+struct HintCase {
+    int level;
+    const char* kind;
+    const char* words;
+};
+
+void PrintTo(const HintCase& c, std::ostream* os) { *os << c.kind << " at level " << c.level; }
+void PrintTo(const SizeCase& s, std::ostream* os) { *os << s.w << "x" << s.h; }
+
+class PropHint : public Guidance, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(PropHint, ShowsOnceNearItsPropAndNeverAfterARestart) {
+    const HintCase c = GetParam();
+    SaveLevel(c.level);
+    const std::string shot = (Shots("1080x2400") / (std::string("hint-") + c.kind + ".png")).string();
+    // Hint up; a restart of the level; then the game run again on the same save.
+    PlayRun first = Script(
+        "wait 40\ntap-ui MainUI/bg\nwait 70\nstate\nscreenshot " + shot + "\ntap-ui GameUI/n38\nwait 70\nstate\n",
+        "--size 1080x2400");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const json& shown = first.states[0];
+    ASSERT_TRUE(shown["ui"].contains("GameUI/hint")) << c.kind;
+    EXPECT_EQ(shown["texts"]["GameUI/hint/text"], c.words);
+    const Rect hint = RectOf(shown, "GameUI/hint");
+    EXPECT_GE(hint.x, 0);
+    EXPECT_LE(hint.right(), 1080);
+    EXPECT_GE(hint.y, 0);
+    EXPECT_LE(hint.bottom(), 2400);
+    EXPECT_NE(shown["saved"]["PropHintsSeen"].get<std::string>().find(c.kind), std::string::npos);
+    EXPECT_FALSE(first.states[1]["ui"].contains("GameUI/hint")) << "shown again after a restart";
+    PlayRun again = Script("wait 40\ntap-ui MainUI/bg\nwait 70\nstate\n");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_FALSE(again.states[0]["ui"].contains("GameUI/hint")) << "shown again in a new run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PropHint,
+                         ::testing::Values(HintCase{3, "mirror", "Arrows bounce off mirrors"},
+                                           HintCase{4, "crate", "Knock crates out of the way"},
+                                           HintCase{6, "rope", "Shoot a rope to cut it"},
+                                           HintCase{7, "switch", "Shoot the switch to set it off"},
+                                           HintCase{11, "hinge", "Shoot the plank to tip it over"}),
+                         [](const ::testing::TestParamInfo<HintCase>& i) {
+                             return std::string(i.param.kind) + "_level" + std::to_string(i.param.level);
+                         });
+
+TEST_F(Guidance, ALevelWithoutPropsShowsNoHint) {
+    PlayRun r = Script("wait 40\ntap-ui MainUI/bg\nwait 70\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(r.states[0]["ui"].contains("GameUI/hint"));
+    EXPECT_EQ(r.states[0]["saved"]["PropHintsSeen"], "");
+}
+
+TEST_F(Guidance, SeveralNewKindsFollowOneAnotherAndAKnownKindIsSkipped) {
+    // Level 9 holds a rope, a seesaw and a crate; the crate's hint was seen before.
+    SaveLevel(9, R"(,"PropHintsSeen":"crate")");
+    const std::string seesaw = (Shots("1080x2400") / "hint-seesaw.png").string();
+    PlayRun r = Script(
+        "wait 40\ntap-ui MainUI/bg\nwait 70\nstate\nwait 240\nstate\nscreenshot " + seesaw + "\nwait 240\nstate\n",
+        "--size 1080x2400");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.states[0]["texts"]["GameUI/hint/text"], "Shoot a rope to cut it");
+    EXPECT_EQ(r.states[1]["texts"]["GameUI/hint/text"], "Land on a seesaw to flip it");
+    EXPECT_FALSE(r.states[2]["ui"].contains("GameUI/hint"));
+    EXPECT_EQ(r.states[2]["saved"]["PropHintsSeen"], "crate,rope,seesaw");
+}
+
+}  // namespace
+}  // namespace e2e
