@@ -7,7 +7,9 @@
 namespace engine {
 
 void LogSink::Write(LogLevel level, std::string_view text) {
+    if (mLines.size() >= mCapacity) mLines.pop_front();
     mLines.push_back({level, std::string(text)});
+    ++mWritten;
     if (mEcho) {
         std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "[error] " : "", static_cast<int>(text.size()),
                      text.data());
@@ -15,9 +17,17 @@ void LogSink::Write(LogLevel level, std::string_view text) {
 }
 
 std::vector<LogLine> LogSink::TakeNew() {
-    std::vector<LogLine> out(mLines.begin() + static_cast<std::ptrdiff_t>(mTaken), mLines.end());
-    mTaken = mLines.size();
+    // Lines that left the ring before they were taken are gone; the rest come in order.
+    const std::size_t first = mWritten - mLines.size();
+    const std::size_t from = mTaken > first ? mTaken - first : 0;
+    std::vector<LogLine> out(mLines.begin() + static_cast<std::ptrdiff_t>(from), mLines.end());
+    mTaken = mWritten;
     return out;
+}
+
+void LogSink::SetCapacity(std::size_t lines) {
+    mCapacity = lines > 0 ? lines : 1;
+    while (mLines.size() > mCapacity) mLines.pop_front();
 }
 
 std::size_t LogSink::Count(std::string_view text) const {
@@ -34,6 +44,7 @@ bool LogSink::Contains(std::string_view fragment) const {
 
 void LogSink::Clear() {
     mLines.clear();
+    mWritten = 0;
     mTaken = 0;
 }
 

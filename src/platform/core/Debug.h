@@ -3,6 +3,7 @@
 // and kept in a sink that tests and the automation `state` line read.
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,14 +17,19 @@ struct LogLine {
     std::string text;
 };
 
-/// Keeps every line written during a run. Owned by the Engine.
+/// Keeps the last lines written during a run (a ring of `capacity()` lines:
+/// the oldest go first, so a long run holds a bounded log). Owned by the Engine.
 class LogSink {
 public:
+    /// Lines kept by default: far more than any `state` line of a real run shows.
+    static constexpr std::size_t kDefaultCapacity = 1000;
+
     void Write(LogLevel level, std::string_view text);
 
-    /// Every line written so far, oldest first.
-    const std::vector<LogLine>& Lines() const { return mLines; }
-    /// The lines written since the previous call (for the `state` line).
+    /// The lines kept, oldest first.
+    const std::deque<LogLine>& Lines() const { return mLines; }
+    /// The lines written since the previous call (for the `state` line), at
+    /// most the ring's capacity: the last ones when more were written.
     std::vector<LogLine> TakeNew();
     /// How many lines hold exactly `text` (a test helper).
     std::size_t Count(std::string_view text) const;
@@ -33,10 +39,17 @@ public:
 
     /// Whether lines also go to standard error (on by default).
     void SetEcho(bool echo) { mEcho = echo; }
+    /// How many lines the ring keeps (at least 1); the oldest beyond it go now.
+    void SetCapacity(std::size_t lines);
+    std::size_t capacity() const { return mCapacity; }
+    /// Lines written since the start (or the last Clear), kept or not.
+    std::size_t written() const { return mWritten; }
 
 private:
-    std::vector<LogLine> mLines;
-    std::size_t mTaken = 0;
+    std::deque<LogLine> mLines;
+    std::size_t mCapacity = kDefaultCapacity;
+    std::size_t mWritten = 0;  // lines written; the first kept one is number mWritten - mLines.size()
+    std::size_t mTaken = 0;    // lines handed to TakeNew, counted like mWritten
     bool mEcho = true;
 };
 

@@ -252,27 +252,62 @@ std::string SettingsStore::ToJson() const {
 
 void SettingsStore::SetSavedHook(SavedHook hook) { gSavedHook = hook; }
 
+bool SettingsStore::EnsureFolder() {
+    std::error_code ec;
+    if (std::filesystem::is_directory(mFolder, ec)) return true;
+    // Deleted while the game runs (a cleaner, the player): made again, and the lock taken on the new folder.
+    std::filesystem::create_directories(mFolder, ec);
+    if (ec) return false;
+    if (mLockFd >= 0) {
+        ::close(mLockFd);
+        mLockFd = -1;
+    }
+    Lock();
+    if (!mSaving) return false;  // another game took the new folder first: it saves, this one no longer does
+    Debug::Log("settings: the save folder " + mFolder.string() + " was gone; made it again and saved the progress there");
+    return true;
+}
+
 bool SettingsStore::Flush() {
     if (!mDirty || mFolder.empty() || !mSaving) return true;
     nlohmann::json doc;
     doc["format"] = kFormat;
     doc["values"] = nlohmann::json::parse(ToJson());
-    const std::string text = doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // Compact, so what is written is never larger than the bound it is read back with.
+    const std::string text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::error_code ec;
+    const bool hadFile = std::filesystem::exists(std::filesystem::symlink_status(filePath(), ec));
+    const std::size_t bound = LimitsOf(FileKind::Settings).maxBytes;
+    if (text.size() > bound) {
+        // The next start would refuse it and set it aside: keep the last file that can be read.
+        if (!mTooLargeReported)
+            Debug::Log("settings: not saved: the settings take " + std::to_string(text.size()) +
+                       " bytes, more than the " + std::to_string(bound / (1024 * 1024)) + " MiB the game reads back; " +
+                       (hadFile ? "the previous file is kept" : "nothing was saved before"));
+        mTooLargeReported = true;
+        mDirty = false;  // tried again at the next change, not every frame
+        return false;
+    }
+    mTooLargeReported = false;
 
+    const bool folderThere = EnsureFolder();
+    if (!mSaving) return true;  // another game owns the re-made folder
     // The file about to be replaced still holds a value reported as unusable: keep its text first.
     if (!mReportedKeys.empty() && !mOriginalKept && !mOriginalText.empty()) KeepOriginalText();
     const auto tmp = tempPath();
     std::string err = WriteFileDurably(tmp, text);
     if (err.empty()) {
-        std::error_code ec;
         std::filesystem::rename(tmp, filePath(), ec);
         if (ec) err = "cannot replace " + filePath().string() + ": " + ec.message();
     }
     if (!err.empty()) {
-        std::error_code ec;
         if (std::filesystem::is_regular_file(tmp, ec)) std::filesystem::remove(tmp, ec);
         if (!mWriteFailedReported) {
-            Debug::Log("settings: saving failed, the previous file is kept (" + err + ")");
+            const bool fileThere = std::filesystem::exists(std::filesystem::symlink_status(filePath(), ec));
+            const char* kept = !folderThere ? "the save folder is gone and cannot be made again"
+                               : fileThere  ? "the previous file is kept"
+                                            : "there is no previous file";
+            Debug::Log(std::string("settings: saving failed, ") + kept + " (" + err + ")");
             mWriteFailedReported = true;
         }
         return false;

@@ -12,6 +12,10 @@
 // default, and the file as it was read is copied aside first, so its text is
 // never lost. A failed write leaves the previous file as it was, logs one
 // line, and the game goes on (the change is retried at the next flush).
+// The file is written compact, and never larger than the bound it is read
+// back with: settings that would be refused at the next start are not
+// written (one log line; the last good file stays). A save folder deleted
+// while the game runs is made again at the next write.
 //
 // One game at a time owns a save folder: the store holds an exclusive lock on
 // "settings.lock" there for its lifetime. A second game started on the same
@@ -88,6 +92,8 @@ private:
     using Value = std::variant<int, std::string>;
     void Lock();
     void Load();
+    /// The save folder exists, made again (and locked again) when it was deleted while the game runs.
+    bool EnsureFolder();
     std::filesystem::path FreeBackupName() const;
     void KeepOriginalText() const;
 
@@ -98,6 +104,7 @@ private:
     bool mSaving = true;  ///< false: memory only (another game owns the folder, or the file could not be moved aside)
     bool mDirty = false;
     bool mWriteFailedReported = false;
+    bool mTooLargeReported = false;
     // The file's text as it was read, until a copy of it is kept or a write replaces it.
     mutable std::string mOriginalText;
     mutable bool mOriginalKept = false;

@@ -148,3 +148,29 @@ TEST_F(FrameLoop, LogKeepsUtf8LinesForStateAndTests) {
     EXPECT_EQ(fresh[0].text, "third");
     EXPECT_EQ(Log().Count("third"), 1u);
 }
+
+TEST_F(FrameLoop, LogIsABoundedRingAndTheStateLineGetsTheLastLines) {
+    // A long run logs without end; the engine keeps only the last lines.
+    const std::size_t cap = Log().capacity();
+    ASSERT_GE(cap, 100u);
+    Debug::Log("before");
+    ASSERT_EQ(Log().TakeNew().size(), 1u);
+    for (std::size_t i = 0; i < cap * 5 + 7; ++i) Debug::Log("line " + std::to_string(i));
+    ASSERT_EQ(Log().Lines().size(), cap);
+    EXPECT_EQ(Log().Lines().front().text, "line " + std::to_string(cap * 4 + 7));
+    EXPECT_EQ(Log().Lines().back().text, "line " + std::to_string(cap * 5 + 6));
+    EXPECT_EQ(Log().written(), cap * 5 + 8);
+    // What was never taken and fell out of the ring is gone; the last lines come as they are.
+    auto fresh = Log().TakeNew();
+    ASSERT_EQ(fresh.size(), cap);
+    EXPECT_EQ(fresh.back().text, "line " + std::to_string(cap * 5 + 6));
+    Debug::Log("after");
+    fresh = Log().TakeNew();
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_EQ(fresh[0].text, "after");
+    // A smaller ring drops the oldest at once.
+    Log().SetCapacity(3);
+    ASSERT_EQ(Log().Lines().size(), 3u);
+    EXPECT_EQ(Log().Lines().back().text, "after");
+    EXPECT_TRUE(Log().TakeNew().empty());
+}

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "TestEngine.h"
+#include "platform/core/SafeFile.h"
 #include "platform/store/SettingsStore.h"
 
 using namespace engine;
@@ -206,7 +209,7 @@ TEST(SettingsStore, ASecondGameOnTheSameFolderReadsButNeverWrites) {
         first->Settings().SetInt("Level", 5);
         EXPECT_TRUE(first->Settings().Flush());
     }
-    EXPECT_NE(ReadAll(dir.path() / SettingsStore::kFileName).find("\"Level\": 5"), std::string::npos);
+    EXPECT_NE(ReadAll(dir.path() / SettingsStore::kFileName).find("\"Level\":5"), std::string::npos);
     // Once the first game ends, the folder is free again.
     first.reset();
     SettingsStore third(dir.path());
@@ -233,7 +236,7 @@ TEST(SettingsStore, SavedHookRunsAfterEachWriteThatLanded) {
         PlayerPrefs::SetInt("Level", 2);
         e.Frame();
         ASSERT_EQ(gSavedContents.size(), 1u);
-        EXPECT_NE(gSavedContents[0].find("\"Level\": 2"), std::string::npos) << gSavedContents[0];
+        EXPECT_NE(gSavedContents[0].find("\"Level\":2"), std::string::npos) << gSavedContents[0];
 
         fs::create_directory(e.Settings().tempPath());  // the next write cannot start
         PlayerPrefs::SetInt("Level", 3);
@@ -242,7 +245,89 @@ TEST(SettingsStore, SavedHookRunsAfterEachWriteThatLanded) {
         fs::remove(e.Settings().tempPath());
         e.Frame();  // the retried write lands
         ASSERT_EQ(gSavedContents.size(), 2u);
-        EXPECT_NE(gSavedContents[1].find("\"Level\": 3"), std::string::npos) << gSavedContents[1];
+        EXPECT_NE(gSavedContents[1].find("\"Level\":3"), std::string::npos) << gSavedContents[1];
     }
     SettingsStore::SetSavedHook(nullptr);
+}
+
+TEST(SettingsStore, WhatIsWrittenIsAlwaysReadBack) {
+    const std::size_t bound = LimitsOf(FileKind::Settings).maxBytes;
+    testutil::TempDir dir;
+    // A valid compact file just under the read bound, with many keys: pretty-printed
+    // (a line of its own and a space after the colon: 4 bytes a key more) it is past it.
+    std::string compact = R"({"format":"cupid-settings/1","values":{"Level":7)";
+    const std::size_t keys = 20000;
+    const std::string value((bound - 40 * 1024) / keys - 16, 'b');
+    for (std::size_t i = 0; i < keys; ++i) compact += ",\"Stars" + std::to_string(i) + "\":\"" + value + "\"";
+    compact += "}}";
+    ASSERT_LT(compact.size(), bound);
+    ASSERT_GT(compact.size() + 4 * keys, bound);
+    WriteAll(dir.path() / SettingsStore::kFileName, compact);
+    {
+        Engine e(testutil::TestConfig(dir.path()));
+        ASSERT_EQ(PlayerPrefs::GetInt("Level"), 7);
+        PlayerPrefs::SetInt("Level", 8);
+        e.Frame();
+        EXPECT_LE(fs::file_size(dir.path() / SettingsStore::kFileName), bound);
+    }
+    {
+        Engine e(testutil::TestConfig(dir.path()));
+        EXPECT_EQ(PlayerPrefs::GetInt("Level"), 8);  // not set aside, not back at level 1
+        EXPECT_TRUE(e.Settings().backupPath().empty());
+        EXPECT_FALSE(fs::exists(dir.path() / "settings.json.bad"));
+
+        // Settings that would outgrow the bound are not written: the last good file stays.
+        const std::string before = ReadAll(dir.path() / SettingsStore::kFileName);
+        PlayerPrefs::SetString("Huge", std::string(bound, 'h'));
+        e.Frame();
+        e.Frame();
+        EXPECT_EQ(ReadAll(dir.path() / SettingsStore::kFileName), before);
+        std::size_t refusals = 0;
+        for (const auto& line : e.Log().Lines())
+            refusals += line.text.rfind("settings: not saved: the settings take ", 0) == 0 &&
+                        line.text.find(" bytes, more than the 4 MiB the game reads back; the previous file is kept") !=
+                            std::string::npos;
+        EXPECT_EQ(refusals, 1u) << (e.Log().Lines().empty() ? "" : e.Log().Lines().back().text);
+        // Back within the bound, the next change is saved.
+        PlayerPrefs::DeleteKey("Huge");
+        PlayerPrefs::SetInt("Level", 9);
+        e.Frame();
+    }
+    EXPECT_EQ(Engine(testutil::TestConfig(dir.path())).Settings().GetInt("Level"), 9);
+}
+
+TEST(SettingsStore, ASaveFolderDeletedWhileTheGameRunsIsMadeAgain) {
+    testutil::TempDir dir;
+    const fs::path save = dir.path() / "save";
+    Engine e(testutil::TestConfig(save));
+    PlayerPrefs::SetInt("Level", 2);
+    e.Frame();
+    fs::remove_all(save);
+    PlayerPrefs::SetInt("Level", 3);
+    e.Frame();
+    EXPECT_EQ(e.Log().Count("settings: the save folder " + save.string() +
+                            " was gone; made it again and saved the progress there"),
+              1u);
+    EXPECT_FALSE(e.Log().Contains("the previous file is kept"));
+    EXPECT_FALSE(e.Settings().dirty());
+    // The new folder is locked like the first: a second game does not write it.
+    {
+        SettingsStore second(save);
+        EXPECT_FALSE(second.ownsFolder());
+    }
+    PlayerPrefs::SetInt("Level", 4);
+    e.Frame();
+    e.Frame();
+    EXPECT_EQ(SettingsStore(save).GetInt("Level"), 4);
+
+    // A folder that cannot be made again says so instead of claiming a file is kept.
+    fs::remove_all(save);
+    WriteAll(save, "a file where the folder was");
+    PlayerPrefs::SetInt("Level", 5);
+    e.Frame();
+    EXPECT_TRUE(e.Log().Contains("settings: saving failed, the save folder is gone and cannot be made again"))
+        << e.Log().Lines().back().text;
+    EXPECT_EQ(e.Log().Count("settings: the save folder " + save.string() +
+                            " was gone; made it again and saved the progress there"),
+              1u);
 }
