@@ -155,11 +155,16 @@ Mix_Chunk* AudioModule::ChunkFor(const AudioClip& clip) {
         mEngine.Log().Write(LogLevel::Info,
                             "Audio: cannot read \"" + key + "\" (" + error + "); the clip plays silent");
     } else {
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        // SDL_mixer trusts the header's lengths (and allocates what the data chunk claims): make them true first.
+        WavInfo info;
+        const bool wav = ParseWav(bytes, info, error);
+        if (wav) MakeWavLengthsTrue(bytes, info);
+        SDL_RWops* rw = wav ? SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())) : nullptr;
         chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!chunk)
-            mEngine.Log().Write(LogLevel::Info,
-                                "Audio: cannot decode \"" + key + "\" (" + Mix_GetError() + "); the clip plays silent");
+            mEngine.Log().Write(LogLevel::Info, "Audio: cannot decode \"" + key + "\" (" +
+                                                    (wav ? std::string(Mix_GetError()) : error) +
+                                                    "); the clip plays silent");
     }
     mChunks.emplace(key, chunk);
     return chunk;
@@ -237,6 +242,8 @@ bool AudioModule::StartStream(AudioSource& source) {
     if (clip.lengthAsDouble() < kStreamSeconds || (mStream && mStreamOwner.Get() != &source)) return false;
     const std::string file = clip.file().string();
     if (mUnstreamable.count(file)) return false;
+    // A stream reads the header from the file as it is: only one whose lengths are true.
+    if (!clip.info().lengthsTrue()) return false;
     EndStream();
     Mix_Music* music = Mix_LoadMUS(file.c_str());
     if (!music || Mix_PlayMusic(music, source.mLoop ? -1 : 1) != 0) {
@@ -287,6 +294,13 @@ void AudioModule::OnEndOfFrame() {
 }
 
 bool AudioModule::streaming() const { return mDeviceOpen && mStream && mStreamOwner && Mix_PlayingMusic(); }
+
+std::size_t AudioModule::decodedBytes() const {
+    std::size_t n = 0;
+    for (const auto& [file, chunk] : mChunks)
+        if (chunk) n += chunk->alen;
+    return n;
+}
 
 int AudioModule::voicesSounding() const {
     if (!mDeviceOpen) return 0;

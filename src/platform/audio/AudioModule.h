@@ -76,6 +76,8 @@ public:
     int voicesSounding() const;
     /// Whether a player's clip is being streamed now.
     bool streaming() const;
+    /// Bytes of decoded samples the mixer holds for the clips played so far.
+    std::size_t decodedBytes() const;
 
     void OnEndOfFrame() override;
 

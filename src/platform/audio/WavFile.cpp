@@ -15,6 +15,9 @@ std::uint32_t U32(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+void PutU32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
 bool Tag(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
 }  // namespace
@@ -27,6 +30,8 @@ bool ParseWav(std::span<const std::uint8_t> bytes, WavInfo& out, std::string& er
         error = "not a RIFF/WAVE file";
         return false;
     }
+    out.claimedRiffBytes = U32(b + 4);
+    out.riffBytes = size - 8;
     bool haveFormat = false;
     std::size_t pos = 12;
     while (pos + 8 <= size) {
@@ -97,6 +102,18 @@ bool ParseWav(std::span<const std::uint8_t> bytes, WavInfo& out, std::string& er
     }
     out.frames = out.dataBytes / static_cast<std::size_t>(out.blockAlign);
     return true;
+}
+
+void MakeWavLengthsTrue(std::vector<std::uint8_t>& bytes, WavInfo& info) {
+    if (info.dataOffset < 12 || info.dataOffset > bytes.size() || info.blockAlign <= 0) return;
+    const std::size_t data = info.frames * static_cast<std::size_t>(info.blockAlign);
+    const std::size_t end = info.dataOffset + data;
+    if (end > bytes.size() || end > 0xFFFFFFFFu) return;
+    bytes.resize(end);
+    PutU32(bytes.data() + info.dataOffset - 4, static_cast<std::uint32_t>(data));
+    PutU32(bytes.data() + 4, static_cast<std::uint32_t>(end - 8));
+    info.dataBytes = info.claimedDataBytes = data;
+    info.riffBytes = info.claimedRiffBytes = end - 8;
 }
 
 }  // namespace engine

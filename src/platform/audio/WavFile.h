@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -31,6 +32,13 @@ struct WavInfo {
     std::size_t claimedDataBytes = 0;
     /// Whole sample frames in the data.
     std::size_t frames = 0;
+    /// Bytes the RIFF header claims follow it, and the bytes that do.
+    std::size_t claimedRiffBytes = 0;
+    std::size_t riffBytes = 0;
+
+    /// True when the header's lengths are the bytes present, so a decoder that
+    /// trusts them (SDL_mixer allocates what the data chunk claims) is safe.
+    bool lengthsTrue() const { return claimedDataBytes == dataBytes && claimedRiffBytes <= riffBytes; }
 
     /// Length in seconds.
     double seconds() const { return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0.0; }
@@ -41,5 +49,12 @@ struct WavInfo {
 /// other chunks (LIST, fact, ...) around the data. Returns false and sets
 /// `error` to a short description of what is wrong otherwise.
 bool ParseWav(std::span<const std::uint8_t> bytes, WavInfo& out, std::string& error);
+
+/// Makes the header of a WAV file held in memory true before a decoder sees
+/// it: the file ends with the last whole sample frame, the data chunk claims
+/// exactly those frames and the RIFF header the bytes that follow it (chunks
+/// after the data, which the game never reads, go). `info` is what ParseWav
+/// said of `bytes`; it is updated to match.
+void MakeWavLengthsTrue(std::vector<std::uint8_t>& bytes, WavInfo& info);
 
 }  // namespace engine

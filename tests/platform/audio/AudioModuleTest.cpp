@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 
 #include "platform/audio/AudioClip.h"
@@ -170,3 +171,86 @@ TEST_F(AudioModuleTest, MusicStreamsFromItsFileLoopsAndStopsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// WAV files whose header lies about their lengths, as ParseWav reads them before and after the fix-up.
+struct LyingWav {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+};
+
+std::vector<LyingWav> LyingWavs() {
+    using audiotest::MakeWav;
+    using audiotest::WavLayout;
+    std::vector<LyingWav> out;
+    WavLayout base;
+    base.frames = 4410;
+    WavLayout huge = base;
+    huge.claimExtra = 0xFFFFFFF0u - 8820;  // the data chunk claims almost 4 GB
+    out.push_back({"data chunk claims 4 GB", MakeWav(huge)});
+    std::vector<std::uint8_t> riff = MakeWav(base);
+    riff[4] = riff[5] = riff[6] = riff[7] = 0xFF;  // the RIFF header claims 4 GB
+    out.push_back({"RIFF claims 4 GB", riff});
+    std::vector<std::uint8_t> tail = MakeWav(base);
+    for (const char c : std::string("LIST")) tail.push_back(static_cast<std::uint8_t>(c));
+    audiotest::Put(tail, 0x7FFFFFFF, 4);  // a chunk after the data, cut short
+    tail.push_back('x');
+    out.push_back({"a cut chunk after the data", tail});
+    std::vector<std::uint8_t> half = MakeWav(base);
+    half.pop_back();  // the last sample frame is cut in two
+    out.push_back({"half a sample frame", half});
+    return out;
+}
+
+// The most address space the process has ever held (VmPeak), in bytes; 0 where it cannot be read.
+std::size_t PeakAddressSpace() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmPeak:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
+
+}  // namespace
+
+TEST(WavLengths, MadeTrueBeforeADecoderSeesThem) {
+    for (LyingWav& c : LyingWavs()) {
+        engine::WavInfo info;
+        std::string error;
+        ASSERT_TRUE(engine::ParseWav(c.bytes, info, error)) << c.what << ": " << error;
+        const std::size_t frames = info.frames;
+        engine::MakeWavLengthsTrue(c.bytes, info);
+        engine::WavInfo again;
+        ASSERT_TRUE(engine::ParseWav(c.bytes, again, error)) << c.what << ": " << error;
+        EXPECT_TRUE(again.lengthsTrue()) << c.what;
+        EXPECT_EQ(again.frames, frames) << c.what;
+        EXPECT_EQ(again.claimedDataBytes, frames * 2) << c.what;
+        EXPECT_EQ(again.claimedRiffBytes, c.bytes.size() - 8) << c.what;
+        EXPECT_EQ(c.bytes.size(), again.dataOffset + frames * 2) << c.what;
+    }
+}
+
+TEST_F(AudioModuleTest, AWavThatClaimsGigabytesPlaysWhatItHolds) {
+    Restart(true);
+    AudioModule& module = engine::AudioModule::Of(*engine);
+    if (!module.deviceOpen()) GTEST_SKIP() << "no sound device here (run with SDL_AUDIODRIVER=dummy)";
+    int n = 0;
+    for (const LyingWav& c : LyingWavs()) {
+        const std::string name = "lying" + std::to_string(n++);
+        audiotest::WriteBytes(assets.path() / "Audios" / (name + ".wav"), c.bytes);
+        auto* s = engine->GetWorld().CreateGameObject("Speaker")->AddComponent<AudioSource>();
+        s->SetClip(AudioClip::Load("Audios/" + name));
+        ASSERT_TRUE(s->clip()) << c.what;
+        s->SetLoop(true);
+        s->Play();
+        const std::size_t peak = PeakAddressSpace();
+        Frames(1);
+        EXPECT_EQ(module.voicesSounding(), n) << c.what;
+        // Not even address space for what the header claims (a phone has no 4 GB to give).
+        EXPECT_LT(PeakAddressSpace(), peak + (512u << 20)) << c.what;
+        // The mixer holds the tenth of a second there is (at most stereo at the device's rate), nothing more.
+        EXPECT_LE(module.decodedBytes(), static_cast<std::size_t>(n) * 4410 * 4 * 2) << c.what;
+    }
+    EXPECT_FALSE(Log().Contains("cannot decode"));
+}
