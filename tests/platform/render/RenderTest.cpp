@@ -12,6 +12,7 @@
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/detail/PngWriter.h"
 
 using namespace engine;
 
@@ -186,6 +187,95 @@ TEST_F(Render, ACutOrEndlessPictureIsReportedAndNotDrawn) {
             << engine->Log().Lines()[0].text;
         EXPECT_TRUE(engine->Log().Contains(c.problem)) << engine->Log().Lines()[0].text;
         DestroyImmediate(&s->gameObject());
+    }
+}
+
+// Pictures are PNG or SVG by their first bytes whatever their name, and their
+// size is read from the header before anything decodes them: a picture larger
+// than a screen's worth is refused with one line naming the file, never
+// decoded (a tall one crashed the software renderer; a large one cost
+// gigabytes).
+TEST_F(Render, HostilePicturesAreJudgedByTheirHeaderBeforeDecoding) {
+    testutil::TempDir assets;
+    std::filesystem::copy(testutil::FixtureAssets(), assets.path(), std::filesystem::copy_options::recursive);
+    const auto sprites = assets.path() / "Sprites";
+    auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(sprites / name, std::ios::binary) << bytes;
+    };
+    // A PNG's signature and header (IHDR) claiming `w` x `h` RGBA pixels, with no pixels after it.
+    auto pngHeader = [](unsigned w, unsigned h) {
+        std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        for (unsigned v : {w, h})
+            for (int shift = 24; shift >= 0; shift -= 8) b += static_cast<char>((v >> shift) & 0xFF);
+        b += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+        return b;
+    };
+    write("tall.png", pngHeader(100, 999999));
+    write("huge.png", pngHeader(40000, 40000));
+    write("long.png", pngHeader(20000, 8));
+    write("tall-svg.png",
+          R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="999999"><rect width="100" height="999999" fill="#ff0000"/></svg>)");
+    write("bmp.png", std::string("BM\x36\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 22) + std::string(64, '\0'));
+    write("noise.svg", std::string("\x01\x02garbage that is no picture at all"));
+    std::vector<unsigned char> red(8 * 8 * 4);
+    for (std::size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    std::vector<unsigned char> png;
+    std::string error;
+    ASSERT_TRUE(detail::EncodePng(red.data(), 8, 8, png, error)) << error;
+    write("small.png", std::string(png.begin(), png.end()));
+    write("small-png.svg", std::string(png.begin(), png.end()));  // a PNG by another name is a PNG
+
+    struct Case {
+        const char* sprite;
+        Vec2 size;            // world units; 0 draws the picture at its own size
+        const char* problem;  // null: drawn with no log line
+        bool red = true;      // drawn: red at the middle
+    };
+    const Case cases[] = {
+        {"Sprites/tall.png", {4, 2}, "tall.png: a picture of 100 \u00d7 999,999 pixels, more than a screen's worth"},
+        {"Sprites/huge.png", {4, 2}, "huge.png: a picture of 40,000 \u00d7 40,000 pixels, more than a screen's worth"},
+        {"Sprites/long.png", {4, 2}, "long.png: a picture of 20,000 \u00d7 8 pixels"},
+        {"Sprites/tall-svg.png", {0, 0}, "tall-svg.png: a picture of 100 \u00d7 999,999 pixels"},
+        {"Sprites/tall-svg.png", {4, 2}, nullptr, false},  // an SVG drawn at a size, as every SVG (a sliver)
+        {"Sprites/bmp.png", {4, 2}, "bmp.png: it is a BMP image, not a PNG or SVG picture"},
+        {"Sprites/noise.svg", {4, 2}, "noise.svg: it is not a PNG or SVG picture"},
+        {"Sprites/small.png", {4, 2}, nullptr},
+        {"Sprites/small-png.svg", {4, 2}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sprite) + (c.size.x > 0 ? " at a size" : " at its own size"));
+        engine->Log().Clear();
+        // A fresh engine for each, so a picture refused at one size is read again at the other.
+        Restart(200, 400, assets.path());
+        module = &RenderModule::Of(*engine);
+        GameObject* cam = engine->GetWorld().CreateGameObject("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->transform().SetPosition({0, 0, -10});
+        cam->AddComponent<Camera>()->backgroundColor = {1, 1, 1, 1};
+        Image img;
+        if (c.size.x > 0) {
+            Sprite(c.sprite, {0, 0, 0}, c.size);
+            img = module->Capture();
+            module->Capture();
+        } else {
+            EXPECT_FALSE(module->LoadTexture(c.sprite, 0, 0));
+            EXPECT_FALSE(module->LoadTexture(c.sprite, 0, 0));
+            img = module->Capture();
+        }
+        if (c.problem) {
+            ExpectColor(img, 100, 200, 255, 255, 255);  // nothing drawn
+            ASSERT_EQ(engine->Log().Lines().size(), 1u);
+            EXPECT_NE(engine->Log().Lines()[0].text.find(std::string("render: cannot load sprite \"") + c.sprite),
+                      std::string::npos)
+                << engine->Log().Lines()[0].text;
+            EXPECT_TRUE(engine->Log().Contains(c.problem)) << engine->Log().Lines()[0].text;
+        } else {
+            if (c.red) ExpectColor(img, 100, 200, 255, 0, 0);
+            EXPECT_TRUE(engine->Log().Lines().empty()) << engine->Log().Lines()[0].text;
+        }
+        // The size for layout comes from the header too, never from a decode.
+        const Vec2 natural = module->NaturalSize(c.sprite);
+        if (std::string(c.sprite).find("tall") != std::string::npos) EXPECT_EQ(natural.y, 999999.0f);
     }
 }
 

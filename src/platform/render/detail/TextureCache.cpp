@@ -45,9 +45,13 @@ bool SvgLooksWhole(std::string_view text, std::string& why) {
     return true;
 }
 
-SDL_Surface* LoadImageBytes(const std::string& bytes) {
+// Decodes PNG bytes and nothing else (SDL_image would take a BMP, GIF, TGA, ... under any name).
+SDL_Surface* DecodePng(const std::string& bytes) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    return rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!rw) return nullptr;
+    SDL_Surface* s = IMG_LoadPNG_RW(rw);
+    SDL_RWclose(rw);
+    return s;
 }
 
 bool EndsWith(std::string_view s, std::string_view tail) {
@@ -58,8 +62,9 @@ bool EndsWith(std::string_view s, std::string_view tail) {
 // pixels a side: fast enough to make on the spot, sharp enough for a frame or two.
 constexpr int kPreviewSide = 160;
 
-// The value of attribute `name` in the opening <svg ...> tag, when it is a
-// plain number of pixels ("248" or "248px"); 0 otherwise.
+// The value of attribute `name` in the opening <svg ...> tag, in pixels: a
+// plain number, or one in px, pt, pc, mm, cm or in (at 96 pixels an inch, as
+// the rasteriser counts them); 0 when absent or in units of something else.
 float SvgLength(std::string_view tag, std::string_view name) {
     for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
         const bool startsWord =
@@ -75,10 +80,111 @@ float SvgLength(std::string_view tag, std::string_view name) {
         char* rest = nullptr;
         const float v = std::strtof(value.c_str(), &rest);
         const std::string_view unit(rest);
-        if (rest == value.c_str() || !(unit.empty() || unit == "px") || !(v > 0)) return 0;
-        return v;
+        if (rest == value.c_str() || !std::isfinite(v) || !(v > 0)) return 0;
+        if (unit.empty() || unit == "px") return v;
+        if (unit == "pt") return v * 96.0f / 72.0f;
+        if (unit == "pc") return v * 16.0f;
+        if (unit == "mm") return v * 96.0f / 25.4f;
+        if (unit == "cm") return v * 96.0f / 2.54f;
+        if (unit == "in") return v * 96.0f;
+        return 0;
     }
     return 0;
+}
+
+// The opening <svg ...> tag of an SVG document (empty when there is none near its start).
+std::string_view SvgOpeningTag(std::string_view text) {
+    const std::string_view head = text.substr(0, 4096);
+    const std::size_t open = head.find("<svg");
+    const std::size_t close = open == std::string_view::npos ? std::string_view::npos : head.find('>', open);
+    if (close == std::string_view::npos) return {};
+    return head.substr(open, close - open);
+}
+
+// An SVG's natural size in pixels, as its opening tag gives it: width and
+// height, else the viewBox's. {0,0} when it gives none.
+Vec2 SvgNaturalSize(std::string_view text) {
+    const std::string_view tag = SvgOpeningTag(text);
+    if (tag.empty()) return {0, 0};
+    const float w = SvgLength(tag, "width"), h = SvgLength(tag, "height");
+    if (w > 0 && h > 0) return {w, h};
+    for (std::size_t at = tag.find("viewBox="); at != std::string_view::npos; at = std::string_view::npos) {
+        std::size_t p = at + 8;
+        if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) break;
+        const char quote = tag[p++];
+        const std::size_t end = tag.find(quote, p);
+        if (end == std::string_view::npos) break;
+        std::string value(tag.substr(p, end - p));
+        for (char& c : value)
+            if (c == ',') c = ' ';
+        float box[4] = {0, 0, 0, 0};
+        const char* q = value.c_str();
+        for (float& v : box) {
+            char* next = nullptr;
+            v = std::strtof(q, &next);
+            if (next == q) return {0, 0};
+            q = next;
+        }
+        if (std::isfinite(box[2]) && std::isfinite(box[3]) && box[2] > 0 && box[3] > 0) {
+            // One side given: the other follows the box's proportions.
+            if (w > 0) return {w, w * box[3] / box[2]};
+            if (h > 0) return {h * box[2] / box[3], h};
+            return {box[2], box[3]};
+        }
+    }
+    return {0, 0};
+}
+
+// What a picture file holds, told by its first bytes, never by its name.
+enum class PictureKind { Png, Svg, Other };
+
+PictureKind SniffPicture(std::string_view bytes, std::string& what) {
+    static constexpr char kPng[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() >= 8 && bytes.substr(0, 8) == std::string_view(kPng, 8)) return PictureKind::Png;
+    std::string_view text = bytes;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && text[first] == '<' && text.find("<svg") != std::string_view::npos)
+        return PictureKind::Svg;
+    struct Magic {
+        std::string_view start;
+        const char* name;
+    };
+    static constexpr Magic kOthers[] = {{"BM", "a BMP image"},      {"GIF8", "a GIF image"},
+                                        {"\xFF\xD8\xFF", "a JPEG image"}, {"gimp xcf", "a GIMP XCF image"},
+                                        {"RIFF", "a RIFF file"},     {"II*", "a TIFF image"},
+                                        {"MM\0*", "a TIFF image"},   {"P6", "a PNM image"},
+                                        {"/* XPM */", "an XPM image"}, {"qoif", "a QOI image"}};
+    for (const Magic& m : kOthers)
+        if (bytes.substr(0, m.start.size()) == m.start) {
+            what = std::string("it is ") + m.name + ", not a PNG or SVG picture";
+            return PictureKind::Other;
+        }
+    what = bytes.empty() ? "it is empty, not a PNG or SVG picture" : "it is not a PNG or SVG picture";
+    return PictureKind::Other;
+}
+
+// A PNG's width and height from its header (the IHDR chunk, first after the signature).
+bool PngSize(std::string_view bytes, long long& w, long long& h) {
+    if (bytes.size() < 24 || bytes.substr(12, 4) != "IHDR") return false;
+    auto u32 = [&](std::size_t at) {
+        return (static_cast<long long>(static_cast<unsigned char>(bytes[at])) << 24) |
+               (static_cast<long long>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+               (static_cast<long long>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+               static_cast<long long>(static_cast<unsigned char>(bytes[at + 3]));
+    };
+    w = u32(16);
+    h = u32(20);
+    return w > 0 && h > 0;
+}
+
+std::string PixelsText(long long pixels) {
+    std::string digits = std::to_string(pixels), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
 }  // namespace
@@ -282,74 +388,150 @@ void TextureCache::WaitIdle(long long frame) {
     Poll(frame);
 }
 
+bool TextureCache::WithinBound(double w, double h, const std::filesystem::path& file, std::string& why) const {
+    if (w * h <= static_cast<double>(mMaxPixels) && w <= kMaxPictureSide && h <= kMaxPictureSide) return true;
+    why = file.string() + ": a picture of " + PixelsText(std::llround(w)) + " \u00d7 " + PixelsText(std::llround(h)) +
+          " pixels, more than a screen's worth (" + PixelsText(mMaxPixels) + " pixels, at most " +
+          PixelsText(kMaxPictureSide) + " a side); it is not drawn";
+    return false;
+}
+
+bool TextureCache::Identify(Entry& e, std::string_view path, std::string& why) {
+    const std::filesystem::path file = mFileFor(mContext, path);
+    if (file.empty()) {
+        why = "not a valid asset path";
+        return false;
+    }
+    std::string bytes;
+    if (!ReadAsset(file, FileKind::Image, bytes, why)) return false;
+    std::string what;
+    switch (SniffPicture(bytes, what)) {
+        case PictureKind::Png: {
+            long long w = 0, h = 0;
+            if (!PngSize(bytes, w, h)) {
+                why = file.string() + ": the PNG has no valid header (IHDR)";
+                return false;
+            }
+            if (!WithinBound(static_cast<double>(w), static_cast<double>(h), file, why)) return false;
+            e.svg = false;
+            break;
+        }
+        case PictureKind::Svg: {
+            const std::size_t svgBound = LimitsOf(FileKind::Svg).maxBytes;
+            if (bytes.size() > svgBound) {
+                why = file.string() + ": is " + std::to_string(bytes.size()) + " bytes of SVG, more than the " +
+                      std::to_string(svgBound >> 20) + " MiB such a file may have";
+                return false;
+            }
+            if (!SvgLooksWhole(bytes, why)) {
+                why = file.string() + ": " + why;
+                return false;
+            }
+            e.svg = true;
+            e.natural = SvgNaturalSize(bytes);
+            e.source = std::make_shared<const std::string>(std::move(bytes));
+            break;
+        }
+        case PictureKind::Other:
+            why = file.string() + ": " + what;
+            return false;
+    }
+    e.identified = true;
+    return true;
+}
+
+SDL_Surface* TextureCache::LoadPng(const std::filesystem::path& file, std::string& why) {
+    std::string bytes, what;
+    if (!ReadAsset(file, FileKind::Image, bytes, why)) return nullptr;
+    // Checked again: the file may have changed since it was first seen.
+    long long w = 0, h = 0;
+    if (SniffPicture(bytes, what) != PictureKind::Png) {
+        why = file.string() + ": " + what;
+        return nullptr;
+    }
+    if (!PngSize(bytes, w, h)) {
+        why = file.string() + ": the PNG has no valid header (IHDR)";
+        return nullptr;
+    }
+    if (!WithinBound(static_cast<double>(w), static_cast<double>(h), file, why)) return nullptr;
+    SDL_Surface* s = DecodePng(bytes);
+    if (!s) why = file.string() + ": " + IMG_GetError();
+    return s;
+}
+
 TextureRef TextureCache::Get(std::string_view path, int w, int h, long long frame) {
     if (!mRenderer || path.empty()) return nullptr;
     auto it = mEntries.find(path);
-    if (it == mEntries.end()) {
-        it = mEntries.emplace(std::string(path), Entry{}).first;
-        it->second.svg = EndsWith(path, ".svg");
-    }
+    if (it == mEntries.end()) it = mEntries.emplace(std::string(path), Entry{}).first;
     Entry& e = it->second;
     if (e.failed) return nullptr;
-    if (!e.svg) w = h = 0;
-    FitScreen(w, h);
-    if (e.texture && w <= e.reqW && h <= e.reqH) {
-        e.lastUsed = frame;
-        return e.texture;
-    }
-    // A larger raster is needed (or the first one).
-    if (e.pending && e.pending->ahead) DrawnNow(*e.pending);
-    e.wantW = std::max({w, e.wantW, e.reqW});
-    e.wantH = std::max({h, e.wantH, e.reqH});
     std::string why;
-    if (e.svg && !e.source && !ReadSource(e, path, why)) {
+    // The file says what it is (its first bytes) and how large (its header) before anything decodes it.
+    if (!e.identified && !Identify(e, path, why)) {
         e.failed = true;
-    } else if (e.svg && e.wantW > 0 && e.wantH > 0) {
-        if (mAsync) {
-            if (!e.texture) {
-                // Something to draw now: the full raster when it is small, else a preview.
-                const float shrink =
-                    std::min(1.0f, static_cast<float>(kPreviewSide) / static_cast<float>(std::max(e.wantW, e.wantH)));
-                const int pw = std::max(1, static_cast<int>(static_cast<float>(e.wantW) * shrink));
-                const int ph = std::max(1, static_cast<int>(static_cast<float>(e.wantH) * shrink));
+    } else {
+        if (!e.svg) w = h = 0;
+        FitScreen(w, h);
+        if (e.texture && w <= e.reqW && h <= e.reqH) {
+            e.lastUsed = frame;
+            return e.texture;
+        }
+        // A larger raster is needed (or the first one).
+        if (e.pending && e.pending->ahead) DrawnNow(*e.pending);
+        e.wantW = std::max({w, e.wantW, e.reqW});
+        e.wantH = std::max({h, e.wantH, e.reqH});
+        if (e.svg && !e.source && !ReadSource(e, path, why)) {
+            e.failed = true;
+        } else if (e.svg && e.wantW > 0 && e.wantH > 0) {
+            if (mAsync) {
+                if (!e.texture) {
+                    // Something to draw now: the full raster when it is small, else a preview.
+                    const float shrink = std::min(
+                        1.0f, static_cast<float>(kPreviewSide) / static_cast<float>(std::max(e.wantW, e.wantH)));
+                    const int pw = std::max(1, static_cast<int>(static_cast<float>(e.wantW) * shrink));
+                    const int ph = std::max(1, static_cast<int>(static_cast<float>(e.wantH) * shrink));
+                    ++mRasterisations;
+                    if (SDL_Surface* s = Rasterise(*e.source, pw, ph)) {
+                        Install(e, s, shrink < 1.0f ? 0 : pw, shrink < 1.0f ? 0 : ph, frame);
+                    } else {
+                        why = IMG_GetError();
+                        e.failed = true;
+                    }
+                }
+                if (!e.failed && !e.pending && (e.wantW > e.reqW || e.wantH > e.reqH))
+                    Queue(e, e.wantW, e.wantH, false);
+            } else {
                 ++mRasterisations;
-                if (SDL_Surface* s = Rasterise(*e.source, pw, ph)) {
-                    Install(e, s, shrink < 1.0f ? 0 : pw, shrink < 1.0f ? 0 : ph, frame);
+                if (SDL_Surface* s = Rasterise(*e.source, e.wantW, e.wantH)) {
+                    Install(e, s, e.wantW, e.wantH, frame);
                 } else {
                     why = IMG_GetError();
                     e.failed = true;
                 }
             }
-            if (!e.failed && !e.pending && (e.wantW > e.reqW || e.wantH > e.reqH)) Queue(e, e.wantW, e.wantH, false);
         } else {
-            ++mRasterisations;
-            if (SDL_Surface* s = Rasterise(*e.source, e.wantW, e.wantH)) {
-                Install(e, s, e.wantW, e.wantH, frame);
+            // PNGs, and SVGs at their natural size (as their opening tag gives it, within a screen's worth).
+            const std::filesystem::path file = mFileFor(mContext, path);
+            SDL_Surface* s = nullptr;
+            if (file.empty()) {
+                why = "not a valid asset path";
+            } else if (e.svg) {
+                if (e.natural.x <= 0 || e.natural.y <= 0) {
+                    why = file.string() + ": the SVG gives no size of its own (width and height, or a viewBox)";
+                } else if (WithinBound(std::ceil(e.natural.x), std::ceil(e.natural.y), file, why)) {
+                    ++mRasterisations;
+                    s = Rasterise(*e.source, static_cast<int>(std::ceil(e.natural.x)),
+                                  static_cast<int>(std::ceil(e.natural.y)));
+                }
             } else {
-                why = IMG_GetError();
+                s = LoadPng(file, why);
+            }
+            if (s) {
+                Install(e, s, w, h, frame);
+            } else {
+                if (why.empty()) why = IMG_GetError();
                 e.failed = true;
             }
-        }
-    } else {
-        // PNGs, and SVGs at their natural size.
-        const std::filesystem::path file = mFileFor(mContext, path);
-        SDL_Surface* s = nullptr;
-        if (file.empty()) {
-            why = "not a valid asset path";
-        } else if (e.svg) {
-            ++mRasterisations;
-            SDL_RWops* rw = SDL_RWFromConstMem(e.source->data(), static_cast<int>(e.source->size()));
-            s = rw ? IMG_LoadSVG_RW(rw) : nullptr;
-            if (rw) SDL_RWclose(rw);
-        } else {
-            std::string bytes;
-            if (ReadAsset(file, FileKind::Image, bytes, why)) s = LoadImageBytes(bytes);
-        }
-        if (s) {
-            Install(e, s, w, h, frame);
-        } else {
-            if (why.empty()) why = IMG_GetError();
-            e.failed = true;
         }
     }
     if (e.failed) {
@@ -429,12 +611,9 @@ void TextureCache::Prefetch(std::string_view path, int w, int h, long long frame
     if (!mRenderer || !mAsync || path.empty() || !EndsWith(path, ".svg") || w <= 0 || h <= 0) return;
     FitScreen(w, h);
     auto it = mEntries.find(path);
-    if (it == mEntries.end()) {
-        it = mEntries.emplace(std::string(path), Entry{}).first;
-        it->second.svg = true;
-    }
+    if (it == mEntries.end()) it = mEntries.emplace(std::string(path), Entry{}).first;
     Entry& e = it->second;
-    if (e.failed) return;
+    if (e.failed || (e.identified && !e.svg)) return;
     if (e.texture && w <= e.reqW && h <= e.reqH) {
         // Ready: kept ahead of what has not been drawn for a while.
         e.lastUsed = std::max(e.lastUsed, frame);
@@ -449,10 +628,16 @@ void TextureCache::Prefetch(std::string_view path, int w, int h, long long frame
     }
     if (held > mBudget) return;
     std::string why;
-    if (!e.source && !ReadSource(e, path, why)) {
-        // Reported when (if ever) it is drawn.
-        return;
+    if (!e.identified) {
+        // Read and checked as a first draw would; a fault is reported when (if ever) it is drawn.
+        if (!Identify(e, path, why)) {
+            e.identified = false;
+            e.source.reset();
+            return;
+        }
+        if (!e.svg) return;
     }
+    if (!e.source && !ReadSource(e, path, why)) return;
     e.wantW = std::max(e.wantW, w);
     e.wantH = std::max(e.wantH, h);
     e.lastUsed = std::max(e.lastUsed, frame);
@@ -461,32 +646,22 @@ void TextureCache::Prefetch(std::string_view path, int w, int h, long long frame
 
 Vec2 TextureCache::NaturalSize(std::string_view path) {
     if (auto it = mNaturalSizes.find(path); it != mNaturalSizes.end()) return it->second;
+    // From the header only: nothing is decoded to learn a size.
     Vec2 size{0, 0};
     const std::filesystem::path file = mFileFor(mContext, path);
-    if (!file.empty()) {
-        bool known = false;
-        std::string bytes, why;
-        const bool svg = EndsWith(path, ".svg");
-        const bool read = ReadAsset(file, svg ? FileKind::Svg : FileKind::Image, bytes, why);
-        if (read && svg) {
-            // The opening tag's width and height, without rasterising anything.
-            const std::string_view head = std::string_view(bytes).substr(0, 4096);
-            const std::size_t open = head.find("<svg");
-            const std::size_t close = open == std::string::npos ? std::string::npos : head.find('>', open);
-            if (close != std::string::npos) {
-                const std::string_view tag(head.data() + open, close - open);
-                const float w = SvgLength(tag, "width"), h = SvgLength(tag, "height");
-                if (w > 0 && h > 0) {
-                    size = {w, h};
-                    known = true;
-                }
+    std::string bytes, why, what;
+    if (!file.empty() && ReadAsset(file, FileKind::Image, bytes, why)) {
+        switch (SniffPicture(bytes, what)) {
+            case PictureKind::Svg:
+                size = SvgNaturalSize(bytes);
+                break;
+            case PictureKind::Png: {
+                long long w = 0, h = 0;
+                if (PngSize(bytes, w, h)) size = {static_cast<float>(w), static_cast<float>(h)};
+                break;
             }
-        }
-        if (!known && read) {
-            if (SDL_Surface* s = LoadImageBytes(bytes)) {
-                size = {static_cast<float>(s->w), static_cast<float>(s->h)};
-                SDL_FreeSurface(s);
-            }
+            case PictureKind::Other:
+                break;
         }
     }
     mNaturalSizes.emplace(std::string(path), size);

@@ -2,7 +2,10 @@
 // The render module's cache of sprite textures. This is an internal class of
 // the render module.
 //
-// Each sprite asset keeps one texture. An SVG is rasterised at the largest
+// A picture is PNG or SVG, told by its first bytes whatever its name; its
+// size is read from its header before anything decodes it, and one that is
+// larger than a screen's worth of pixels at its own size is refused with one
+// log line naming the file. Each sprite asset keeps one texture. An SVG is rasterised at the largest
 // pixel size it has been asked for, and drawn scaled down (by the GPU on
 // screen) for anything smaller, so scale tweens, pop-ins and zooms reuse one
 // raster instead of making one per size. A request larger than the raster
@@ -77,8 +80,11 @@ public:
 #endif
     bool async() const { return mAsync; }
     void SetBudget(std::size_t bytes) { mBudget = bytes; }
-    /// Rasters are made at most this many pixels (larger requests get a uniformly smaller raster, drawn scaled up).
+    /// Rasters are made at most this many pixels (larger requests get a uniformly smaller raster, drawn
+    /// scaled up); a PNG, or an SVG drawn at its own size, larger than this is refused.
     void SetMaxPixels(long long pixels);
+    /// The longest side of a picture that is decoded at its own size (pixels).
+    static constexpr long long kMaxPictureSide = 16384;
     std::size_t budget() const { return mBudget; }
     std::size_t count() const { return mEntries.size(); }
     /// Bytes of pixels held by cached textures (4 a pixel).
@@ -96,12 +102,21 @@ private:
         int wantW = 0, wantH = 0;  // the largest request seen
         std::size_t bytes = 0;
         long long lastUsed = -1;
-        bool svg = false;
+        bool svg = false;         // by its first bytes, never by its name
+        bool identified = false;  // its kind and size were read from the file
         bool failed = false;
+        Vec2 natural{0, 0};       // an SVG's own size (pixels) as its opening tag gives it
         std::shared_ptr<const std::string> source;  // the SVG text, read once
         std::shared_ptr<Job> pending;
     };
 
+    /// Reads the file's first bytes and header: PNG or SVG (anything else is refused), within a
+    /// screen's worth of pixels for a PNG. Keeps an SVG's text. `why` names the file and the fault.
+    bool Identify(Entry& e, std::string_view path, std::string& why);
+    /// Whether `w` × `h` pixels is within a screen's worth (and a texture's side); else `why` says so.
+    bool WithinBound(double w, double h, const std::filesystem::path& file, std::string& why) const;
+    /// Reads, checks and decodes a PNG (and only a PNG).
+    SDL_Surface* LoadPng(const std::filesystem::path& file, std::string& why);
     bool ReadSource(Entry& e, std::string_view path, std::string& why);
     /// Shrinks `w` × `h` uniformly to at most a screen's worth of pixels.
     void FitScreen(int& w, int& h) const;
