@@ -5,13 +5,32 @@
 //  - window.cupid is the automation interface: cupid.command("state") runs
 //    script commands between two frames and returns what they printed.
 // The canvas's size in CSS pixels for the viewport: a portrait screen (a
-// phone, a tablet upright) is filled; a wider one (a desktop) shows a 9:16
-// portrait box as tall as the viewport, which the page centres. The game
-// asks again every frame and sizes the canvas at the device's pixel ratio.
+// phone, a tablet upright) is filled; a wider one (a desktop, a phone turned
+// sideways) shows a 9:16 portrait box as tall as the viewport, which the page
+// centres. The game asks again every frame (and at once on a resize or a
+// turn of the phone) and sizes the canvas's backing store at the device's
+// pixel ratio; the page sets its CSS box (cupidPlace).
 Module.cupidFit = function () {
   var w = Math.max(1, window.innerWidth | 0), h = Math.max(1, window.innerHeight | 0);
   if (w * 4 > h * 3) w = Math.max(1, Math.round(h * 9 / 16));
   return { width: w, height: h };
+};
+// A touch screen held sideways: the game stays whole in the middle and the
+// bars beside it ask to turn the phone upright (the page's #turn).
+Module.cupidTouchScreen = function () {
+  return (navigator.maxTouchPoints || 0) > 0 ||
+    (window.matchMedia && window.matchMedia('(any-pointer: coarse)').matches);
+};
+Module.cupidPlace = function (width, height) {
+  var canvas = Module.canvas;
+  if (canvas) {
+    canvas.style.width = width + 'px';
+    canvas.style.height = height + 'px';
+  }
+  var root = document.documentElement;
+  root.style.setProperty('--game-width', width + 'px');
+  var sideways = window.innerWidth > window.innerHeight && Module.cupidTouchScreen();
+  root.classList.toggle('sideways', !!sideways);
 };
 // A notched phone's safe-area insets in screen pixels (top, right, bottom,
 // left), as CSS reports them with viewport-fit=cover; null when it reports
@@ -65,6 +84,31 @@ Module['preRun'] = (Module['preRun'] || []).concat([function () {
       if (again) { again = false; Module.cupidSyncSaves(); }
     });
   };
+  // Sound starts with the player's first tap or key, as browsers allow it
+  // only inside an input that carries a user activation: a touch's end (not
+  // its start), a pointer's or the mouse's release, a click, a key. Every
+  // such input tries again while the sound is not running (the first tap
+  // may come before the game opened its sound, a phone may interrupt it
+  // later); a hidden tab's sound stays held (cupidSuspendSound).
+  page.soundUnlocks = 0;  // inputs that asked the sound to start
+  function unlockSound() {
+    var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
+    if (!ctx || ctx.state === 'running' || ctx.state === 'closed' || document.hidden) return;
+    page.soundUnlocks++;
+    var resumed = ctx.resume();
+    if (resumed && resumed.catch) resumed.catch(function () { /* the next input tries again */ });
+  }
+  ['touchend', 'pointerup', 'click', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, unlockSound, { capture: true, passive: true });
+  });
+  // The canvas refits at once when the viewport changes (a turn of the
+  // phone, a browser bar sliding away), not only at the next frame.
+  function refit() {
+    if (Module.calledRun && Module._cupid_refit) Module._cupid_refit();
+  }
+  window.addEventListener('resize', refit);
+  window.addEventListener('orientationchange', refit);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', refit);
   // Sound stops while the tab is hidden; it comes back if it was playing
   // (before the player's first tap it stays off, as the browser wants).
   var soundWasRunning = false;
@@ -90,7 +134,8 @@ Module['preRun'] = (Module['preRun'] || []).concat([function () {
   page.clearFrameTimes = function () { frameTimes = []; };
   var started;
   page.ready = new Promise(function (resolve) { started = resolve; });
-  Module.cupidStarted = function () { started(); };
+  page.started = false;  // the first frame ran
+  Module.cupidStarted = function () { page.started = true; started(); };
   page.command = function (text) {
     return Module.ccall('cupid_command', 'string', ['string'], [String(text)]);
   };

@@ -18,8 +18,8 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  ROOT, Finger, MousePointer, canvasBox, command, frames, gameShot, launch, nextFrame, openGame, playDrag, ready,
-  serve, solution, state, toPage, until, watch,
+  ROOT, Finger, MousePointer, canvasBox, canvasBoxScript, command, frames, gameShot, launch, nextFrame, openGame,
+  phone, playDrag, quietEval, quietUntil, ready, serve, solution, state, tapAt, toPage, uiPoint, until, watch,
 } from './lib.mjs';
 
 const BUILD = path.resolve(ROOT, process.env.CUPID_WEB_BUILD || 'build-web/game');
@@ -46,39 +46,46 @@ const soundBecomes = (page, want) => page.waitForFunction(
 const onScreen = (name) => (s) => s.windows.includes(name);
 
 test('on a phone: touch plays level 1, a hidden tab pauses, a reload keeps the level', async (t) => {
-  // A 20:9 phone held upright.
-  const context = await browser.newContext({
-    viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true,
-  });
-  const page = await openGame(context, server.url, problems);
+  // A 19.5:9 phone held upright, at a pixel ratio of 3.
+  const context = await phone(browser);
+  const page = await context.newPage();
+  watch(page, problems);
   const cdp = await context.newCDPSession(page);
   const finger = new Finger(cdp);
+  // Until the first tap the page is read only through quiet evaluation:
+  // Playwright's own evaluate counts as a user activation.
+  await page.goto(server.url);
+  await quietUntil(cdp, 'the first frame', 'window.cupid && window.cupid.started');
 
   await t.test('the canvas fills the screen at the pixel ratio', async () => {
-    const box = await canvasBox(page);
-    assert.deepEqual([box.x, box.y, box.width, box.height], [0, 0, 412, 915]);
-    assert.deepEqual([box.pixelsW, box.pixelsH], [Math.floor(412 * 2.625), Math.floor(915 * 2.625)]);
+    const box = await quietEval(cdp, `(${canvasBoxScript})()`);
+    assert.deepEqual([box.x, box.y, box.width, box.height], [0, 0, 390, 844]);
+    assert.deepEqual([box.pixelsW, box.pixelsH], [390 * 3, 844 * 3]);
   });
 
   let box;
-  await t.test('the start windows appear; sound waits for the first tap', async () => {
-    const s = await until(page, 'the main menu', onScreen('MainUI'));
+  await t.test('under a phone\'s sound policy, sound waits for the first tap and starts with its end', async () => {
+    await quietUntil(cdp, 'the main menu', `JSON.parse(cupid.command('state')).windows.includes('MainUI')`);
+    const s = JSON.parse(await quietEval(cdp, `cupid.command('state')`));
     assert.ok(s.windows.includes('TouchUI'), s.windows.join(','));
     assert.equal(s.saved.Level, 1);
-    // A phone keeps a page's sound off until the player touches it (headless
-    // chromium may not): hold it as a phone would; the first tap starts it.
-    await page.evaluate(() => window.Module.SDL2.audioContext.suspend());
-    assert.equal(await soundState(page), 'suspended');
-    await page.waitForTimeout(1000);  // the menu opens
-    await shot(page, 'phone-start.png');
-    box = await canvasBox(page);
+    const sound = () => quietEval(cdp, `Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'`);
+    assert.equal(await sound(), 'suspended');
+    await new Promise((r) => setTimeout(r, 1000));  // the menu opens; no tap, no sound
+    assert.equal(await sound(), 'suspended');
+    box = await quietEval(cdp, `(${canvasBoxScript})()`);
     const tap = toPage(box, 540, 1500);
+    // A touch's start carries no user activation: the sound stays off...
     await finger.down(tap);
-    await nextFrame(page);
+    await quietEval(cdp, 'new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))');
+    assert.equal(await sound(), 'suspended');
+    // ... and its end starts it.
     await finger.up();
+    await quietUntil(cdp, 'the sound to run after the tap', `Module.SDL2.audioContext.state === 'running'`, 5000);
+    // (A screenshot counts as a user activation too: only after the tap.)
+    await shot(page, 'phone-start.png');
     const playing = await until(page, 'level 1 on screen', (x) => onScreen('GameUI')(x) && x.cupid !== null);
     assert.equal(playing.level.number, 1);
-    await soundBecomes(page, 'running');
   });
 
   await t.test('the automation interface answers with the state line', async () => {
@@ -159,6 +166,66 @@ test('on a phone: touch plays level 1, a hidden tab pauses, a reload keeps the l
   await context.close();
 });
 
+test('turning the phone: the game stays whole, asks to be turned upright, and taps land where drawn', async (t) => {
+  const context = await phone(browser);
+  const page = await openGame(context, server.url, problems);
+  const cdp = await context.newCDPSession(page);
+  const finger = new Finger(cdp);
+  const turnHint = () => page.evaluate(() => getComputedStyle(document.getElementById('turn-text')).display !== 'none');
+  const inside = (box) => box.x >= 0 && box.y >= 0 && box.x + box.width <= box.viewW + 0.5 && box.y + box.height <= box.viewH + 0.5;
+  await until(page, 'the main menu', onScreen('MainUI'));
+  await page.waitForTimeout(1000);  // the menu opens
+  const turn = async (width, height) => {
+    await page.setViewportSize({ width, height });
+    await nextFrame(page);
+    await nextFrame(page);
+    return canvasBox(page);
+  };
+
+  await t.test('sideways: a whole 9:16 game in the middle at the pixel ratio, the bars ask to turn', async () => {
+    const box = await turn(844, 390);
+    assert.ok(inside(box), JSON.stringify(box));
+    assert.deepEqual([box.width, box.height, box.x], [219, 390, (844 - 219) / 2]);
+    assert.deepEqual([box.pixelsW, box.pixelsH], [219 * 3, 390 * 3]);
+    assert.equal(await turnHint(), true);
+    await shot(page, 'phone-sideways.png');
+    // The play button, where it is drawn now, starts level 1.
+    const s = await state(page);
+    assert.deepEqual(s.ui['MainUI'], [0, 0, 219 * 3, 390 * 3]);
+    await tapAt(page, finger, uiPoint(box, s, 'MainUI/n4'));
+    const playing = await until(page, 'level 1 on screen', (x) => onScreen('GameUI')(x) && x.cupid !== null);
+    assert.equal(playing.level.number, 1);
+  });
+
+  await t.test('upright again: the whole screen, no hint, and a tap on the settings button opens it', async () => {
+    const box = await turn(390, 844);
+    assert.deepEqual([box.x, box.y, box.width, box.height, box.pixelsW, box.pixelsH], [0, 0, 390, 844, 1170, 2532]);
+    assert.equal(await turnHint(), false);
+    await page.waitForTimeout(700);  // the level's entry
+    const s = await state(page);
+    const before = s.windows.length;
+    await tapAt(page, finger, uiPoint(box, s, 'GameUI/n37'));
+    const opened = await until(page, 'a window over the level', (x) => x.windows.length > before);
+    assert.ok(opened.windows.some((w) => /Set/i.test(w)), opened.windows.join(','));
+    await page.waitForTimeout(500);
+    await shot(page, 'phone-upright-again.png');
+  });
+
+  await t.test('loaded sideways, then turned upright: the whole screen', async () => {
+    const sideways = await phone(browser, { width: 844, height: 390 });
+    const again = await openGame(sideways, server.url, problems);
+    const first = await canvasBox(again);
+    assert.ok(inside(first), JSON.stringify(first));
+    await again.setViewportSize({ width: 390, height: 844 });
+    await nextFrame(again);
+    await nextFrame(again);
+    const box = await canvasBox(again);
+    assert.deepEqual([box.x, box.y, box.width, box.height, box.pixelsW, box.pixelsH], [0, 0, 390, 844, 1170, 2532]);
+    await sideways.close();
+  });
+  await context.close();
+});
+
 test('on a desktop screen: a letterboxed portrait page, the mouse aims', async (t) => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 });
   const page = await openGame(context, server.url, problems);
@@ -193,9 +260,7 @@ test('on a desktop screen: a letterboxed portrait page, the mouse aims', async (
 });
 
 test('on a notched phone: the page hands the safe-area insets to the game', async () => {
-  const context = await browser.newContext({
-    viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true,
-  });
+  const context = await phone(browser, { width: 412, height: 915 });
   // Headless chromium has no notch: the page's CSS reads 30 px at the top and 15 px at the bottom.
   await context.addInitScript(() => {
     const real = window.getComputedStyle;
@@ -209,7 +274,7 @@ test('on a notched phone: the page hands the safe-area insets to the game', asyn
   const args = await page.evaluate(() => window.Module.arguments);
   const i = args.indexOf('--safe-area');
   assert.ok(i >= 0, args.join(' '));
-  assert.equal(args[i + 1], `${Math.round(30 * 2.625)},0,${Math.round(15 * 2.625)},0`);
+  assert.equal(args[i + 1], '90,0,45,0');
   await until(page, 'the main menu', onScreen('MainUI'));
   await page.waitForTimeout(1000);  // the menu opens
   // A quick tap on a slow phone: the touch starts and ends before the next

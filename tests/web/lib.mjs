@@ -41,7 +41,9 @@ export function chromiumPath() {
 
 /// Debian's chromium, headless, with WebGL on the CPU (SwiftShader) and
 /// without the background traffic a closed network refuses.
-export function launch() {
+/// Pages start sound only after a user activation, as on a phone (headless
+/// chromium lets them start it at once unless told). `extraArgs` add flags.
+export function launch(extraArgs = []) {
   return chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
@@ -49,8 +51,15 @@ export function launch() {
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--no-first-run', '--disable-quic', '--disable-extensions',
       '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+      '--autoplay-policy=document-user-activation-required',
+      ...extraArgs,
     ],
   });
+}
+
+/// A phone held upright: mobile, touch, at a pixel ratio of 3 (390 x 844 CSS pixels unless told).
+export function phone(browser, viewport = { width: 390, height: 844 }, extra = {}) {
+  return browser.newContext({ viewport, deviceScaleFactor: 3, isMobile: true, hasTouch: true, ...extra });
 }
 
 /// Opens the game in `context`; resolves once its first frame ran. Collects
@@ -146,13 +155,14 @@ export function nextFrame(page) {
 }
 
 /// The canvas's box in CSS pixels of the page.
+export const canvasBoxScript = () => {
+  const c = document.getElementById('canvas');
+  const r = c.getBoundingClientRect();
+  return { x: r.x, y: r.y, width: r.width, height: r.height, pixelsW: c.width, pixelsH: c.height,
+           ratio: window.devicePixelRatio, viewW: innerWidth, viewH: innerHeight };
+};
 export function canvasBox(page) {
-  return page.evaluate(() => {
-    const c = document.getElementById('canvas');
-    const r = c.getBoundingClientRect();
-    return { x: r.x, y: r.y, width: r.width, height: r.height, pixelsW: c.width, pixelsH: c.height,
-             ratio: window.devicePixelRatio, viewW: innerWidth, viewH: innerHeight };
-  });
+  return page.evaluate(canvasBoxScript);
 }
 
 /// Maps a point of the 1080 × 1920 reference screen (the levels' recorded
@@ -205,4 +215,37 @@ export class MousePointer {
   async down(p) { await this.mouse.move(p.x, p.y); await this.mouse.down(); }
   async move(p) { await this.mouse.move(p.x, p.y); }
   async up() { await this.mouse.up(); }
+}
+
+/// Evaluates `expression` in the page through the DevTools protocol without
+/// the user activation Playwright's own evaluate grants (which would let a
+/// page start its sound without a tap); resolves to its value.
+export async function quietEval(cdp, expression) {
+  const r = await cdp.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true, userGesture: false });
+  if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.text} ${r.exceptionDetails.exception?.description ?? ''}`);
+  return r.result.value;
+}
+
+/// Waits, by quiet evaluation only, until `expression` is true.
+export async function quietUntil(cdp, what, expression, timeoutMs = 60000) {
+  const start = Date.now();
+  while (!(await quietEval(cdp, `!!(${expression})`))) {
+    if (Date.now() - start > timeoutMs) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+/// The page point at the centre of a UI object of the state line's `ui`
+/// (screen pixels of the game, which fill the canvas's backing store).
+export function uiPoint(box, s, name) {
+  const r = s.ui[name];
+  if (!r) throw new Error(`"${name}" is not on screen: ${Object.keys(s.ui).join(' ')}`);
+  return { x: box.x + ((r[0] + r[2] / 2) * box.width) / box.pixelsW, y: box.y + ((r[1] + r[3] / 2) * box.height) / box.pixelsH };
+}
+
+/// A real tap of a finger: down, one frame, up.
+export async function tapAt(page, finger, p) {
+  await finger.down(p);
+  await nextFrame(page);
+  await finger.up();
 }

@@ -42,6 +42,9 @@ void Fit(Page& page) {
     page.height = h;
     page.pixelRatio = ratio;
     page.frontend.resize(w, h);
+    // The page sets the canvas's CSS box itself: SDL keeps the one it set
+    // first once the page has a say in the canvas's size.
+    EM_ASM({ Module.cupidPlace($0, $1); }, w, h);
 }
 
 // The page's sound stops while the tab is hidden and comes back with it (pre.js).
@@ -120,6 +123,13 @@ EMSCRIPTEN_KEEPALIVE const char* cupid_command(const char* text) {
     else
         page.reply = page.frontend.command(text ? text : "");
     return page.reply.c_str();
+}
+
+/// Refits the canvas to the viewport now (the page calls it on a resize or
+/// a turn of the phone, so the picture follows before the next frame).
+EMSCRIPTEN_KEEPALIVE void cupid_refit() {
+    app::web::Page& page = app::web::ThePage();
+    if (page.running) app::web::Fit(page);
 }
 
 /// Whether the game is paused (its tab hidden).
