@@ -5,6 +5,7 @@
 #include "audio/MusicManager.h"
 #include "data/Constants.h"
 #include "data/Person_Config.h"
+#include "flow/Celebration.h"
 #include "flow/EventManager.h"
 #include "flow/GameServices.h"
 #include "flow/LevelManager.h"
@@ -218,7 +219,7 @@ void GameControl::DelayCall() {
         step();
         return;
     }
-    After(0.5f, [this] { CheckLevelPass(); });
+    After(Celebration::kPassCheckDelay, [this] { CheckLevelPass(); });
 }
 
 void GameControl::After(float seconds, std::function<void()> fn) {
@@ -282,20 +283,24 @@ void GameControl::ShowBaby(GameObject* baby, Vec3 startPos) {
         if (h) h->transform().SetLocalScale(size * t.floatValue());
     });
     // Both tweens belong to the baby: they stop with it when the level is cleared.
-    GTween::To(startPos, end, 0.5f)
+    GTween::To(startPos, end, Celebration::kBabyMove)
         .SetTarget(baby)
         .OnUpdate([h](GTweener& t) {
             if (h) h->transform().SetPosition(t.value());
         })
         .OnComplete([this, h, size] {
             if (!h) return;
+            // The pair that completes the level: the card comes soon after
+            // the baby is seen (it shows the baby again), not after its flight.
+            if (mMatchNum / 2 >= LevelManager::Instance().GetLevelTargetCount())
+                After(Celebration::kLastBabyHold, [this] { CheckLevelPass(); });
             // The pop may still be settling: it ends at the size it meant to reach.
             GTween::Kill(h.Get());
             h->transform().SetLocalScale(size);
             // Arrived where everyone can see it: a second sparkle.
             Fx::Spawn(kBabyFx, h->transform().position() + Vec3{0, kBabyMiddle * kBabyShowScale, 0});
-            GTween::To(h->transform().localScale(), Vec3{0, 0, 0}, 1.0f)
-                .SetDelay(1.0f)
+            GTween::To(h->transform().localScale(), Vec3{0, 0, 0}, Celebration::kBabyShrink)
+                .SetDelay(Celebration::kBabyHold)
                 .SetTarget(h.Get())
                 .OnUpdate([h](GTweener& t) {
                     if (h) h->transform().SetLocalScale(t.value());
@@ -305,8 +310,8 @@ void GameControl::ShowBaby(GameObject* baby, Vec3 startPos) {
             // pair's heart went.
             const Vec3 from = h->transform().position();
             const Vec3 to = HeartBarWorld(from);
-            GTween::To(from, to, 1.0f)
-                .SetDelay(1.0f)
+            GTween::To(from, to, Celebration::kBabyShrink)
+                .SetDelay(Celebration::kBabyHold)
                 .SetEase(EaseType::QuadOut)
                 .SetTarget(h.Get())
                 .OnUpdate([h](GTweener& t) {
@@ -326,6 +331,20 @@ Vec3 GameControl::HeartBarWorld(Vec3 fallback) const {
     Vec3 w = cam->ScreenToWorldPoint({x, static_cast<float>(Camera::ScreenHeight()) - y, 0});
     w.z = fallback.z;
     return w;
+}
+
+bool GameControl::SkipCelebration() {
+    const int target = LevelManager::Instance().GetLevelTargetCount();
+    if (mPassed || target <= 0 || mMatchNum / 2 < target) return false;
+    // The steps still waiting for their hearts run now, in order, so every
+    // pair's baby is recorded (and shown on the card); then the card opens.
+    while (!mDelayCall.empty()) {
+        std::function<void()> step = std::move(mDelayCall.front());
+        mDelayCall.pop_front();
+        step();
+    }
+    CheckLevelPass();
+    return mPassed;
 }
 
 void GameControl::CheckLevelPass() {

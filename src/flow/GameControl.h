@@ -46,6 +46,10 @@ public:
     void CreateBaby(const std::string& manId, const std::string& womenId, engine::Vec3 startPos);
     void DelayCall();
     void CheckLevelPass();
+    /// A tap while the level's last pairs celebrate (the target is met, the
+    /// card not open yet): runs the steps still queued and opens the card
+    /// now. False, doing nothing, at any other time.
+    bool SkipCelebration();
     void ShowBaby(engine::GameObject* baby, engine::Vec3 startPos);
 
     int GetStage() const;

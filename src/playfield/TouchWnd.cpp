@@ -34,6 +34,8 @@ void TouchWnd::OnHide() {
 }
 
 void TouchWnd::OnTouchBegin() {
+    // A tap while the level's last kiss is celebrated jumps to the success card; it aims nothing.
+    if (GameControl::Instance().SkipCelebration()) return;
     // From where the finger went down: a fast flick may already have moved
     // on in the frame that reports the press.
     touchV3 = Input::pressPosition();

@@ -7,6 +7,7 @@
 #include "data/Constants.h"
 #include "data/LocalData.h"
 #include "data/Texts.h"
+#include "flow/Celebration.h"
 #include "flow/EventManager.h"
 #include "flow/GameControl.h"
 #include "flow/GamesManager.h"
@@ -290,11 +291,14 @@ void GameWnd::CreateHeart(const EventParam& param) {
     // The heart pops into view over the kiss, waits, then flies.
     heart->SetPivot(0.5f, 0.5f);
     heart->SetScale(0.0f, 0.0f);
-    GTween::To(0.0f, 1.0f, 0.35f).SetEase(EaseType::BackOut).SetTarget(heart.get()).OnUpdate([h](GTweener& t) {
-        if (h) h->SetScale(t.floatValue(), t.floatValue());
-    });
-    GTween::To(start, end, 1.0f)
-        .SetDelay(1.0f)
+    GTween::To(0.0f, 1.0f, Celebration::kHeartPop)
+        .SetEase(EaseType::BackOut)
+        .SetTarget(heart.get())
+        .OnUpdate([h](GTweener& t) {
+            if (h) h->SetScale(t.floatValue(), t.floatValue());
+        });
+    GTween::To(start, end, Celebration::kHeartFlight)
+        .SetDelay(Celebration::kHeartWait)
         .SetTarget(heart.get())
         .OnStart([h](GTweener&) {
             if (h && h->asCom())

@@ -27,10 +27,14 @@ using namespace engine;
 namespace {
 // How far above the screen's top edge the celebration starts (world units).
 constexpr float kFxAboveTop = 0.45f;
+// Seconds the card takes to fade in (and half the time it takes to leave).
+constexpr float kCardFadeIn = 0.1f;
 }  // namespace
 
 void SucWnd::OnInit() {
     AnimType = 2;
+    // The card's buttons answer as soon as they show: the fade in is short.
+    mSpeed = kCardFadeIn;
     UIBase::OnInit();
     BindSome();
 }

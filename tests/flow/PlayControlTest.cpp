@@ -9,6 +9,7 @@
 #include "TestEngine.h"
 #include "data/Constants.h"
 #include "data/LocalData.h"
+#include "flow/Celebration.h"
 #include "flow/GameControl.h"
 #include "flow/LevelManager.h"
 #include "platform/audio/AudioModule.h"
@@ -59,18 +60,21 @@ TEST_F(PlayControl, APairMakesAHeartThenABabyThenThePass) {
     gc.CreateBaby("2", "1", {1.5f, -3, 0});  // swapped ids: the row is found either way
     ASSERT_EQ(gc.pendingDelayCalls(), 1u);
 
-    // The HUD's heart waits 1 s and flies 1 s; its arrival runs the baby step.
-    Seconds(1.9);
+    // The HUD's heart waits and flies; its arrival runs the baby step.
+    using namespace Celebration;
+    const double arrives = kHeartWait + kHeartFlight;
+    Seconds(arrives - 0.1);
     EXPECT_EQ(engine->GetWorld().Find("GameLevel/White_b"), nullptr);
     Seconds(0.15);
     GameObject* baby = engine->GetWorld().Find("GameLevel/White_b");
     ASSERT_NE(baby, nullptr);
     EXPECT_EQ(LocalData::Instance().BabyList(), R"({"stageBabyFiles":[{"babyId":["13"]}]})");
-    Seconds(0.55);
+    Seconds(kBabyMove);
     EXPECT_NEAR(baby->transform().position().y, 3.0f, 1e-3f);  // moved to the show point
-    Seconds(2.3);  // waits 1 s, shrinks 1 s, then DelayCall starts the 0.5 s check
+    // The pair completes the level: the card opens a moment after the baby is seen.
+    Seconds(kLastBabyHold - 0.1);
     EXPECT_EQ(LocalData::Instance().Level(), 1);
-    Seconds(0.3);
+    Seconds(0.1);
     EXPECT_EQ(LocalData::Instance().Level(), 2);
     EXPECT_TRUE(FguiManager::Instance().WndIsShowing("WinUI"));
     EXPECT_FALSE(FguiManager::Instance().WndIsShowing("GameUI"));
@@ -91,14 +95,17 @@ TEST_F(PlayControl, TheSecondPairsBabyIsRecordedWhenThePassCheckComesWhileItsHea
         gc.AddMatchNum();
         gc.CreateBaby(b, a, {1.5f, -3, 0});
     };
-    meet("1", "2");  // baby 13; its chain ends with a pass check at about 5.05 s
-    Seconds(4.75);
+    using namespace Celebration;
+    // Baby 13; its chain ends with a pass check this long after the kiss.
+    const double chain = kHeartWait + kHeartFlight + kBabyMove + kBabyHold + kBabyShrink + kPassCheckDelay;
+    meet("1", "2");
+    Seconds(chain - 0.15);
     ASSERT_EQ(gc.pendingDelayCalls(), 0u);  // the check is on its way
-    meet("3", "4");                         // baby 11; its heart lands at about 6.75 s
-    Seconds(0.6);
+    meet("3", "4");                         // baby 11; its heart lands after the check
+    Seconds(0.3);
     EXPECT_FALSE(gc.levelPassed());
     EXPECT_TRUE(FguiManager::Instance().WndIsShowing("GameUI"));
-    Seconds(1.6);
+    Seconds(kHeartWait + kHeartFlight);
     const std::string record = LocalData::Instance().BabyList();
     EXPECT_NE(record.find("\"13\""), std::string::npos) << record;
     EXPECT_NE(record.find("\"11\""), std::string::npos) << record;
@@ -158,9 +165,9 @@ TEST_F(PlayControl, ResettingTheLevelStopsItsTimersAndAnimations) {
         gc.AddMatchNum();
         gc.CreateBaby("1", "2", {0, -3, 0});
     }
-    Seconds(2.1);     // the heart arrived: the baby animates; its end would call DelayCall
-    gc.DelayCall();   // and an empty queue schedules a pass check in 0.5 s
-    gc.RetryStart();  // the player retries at once
+    Seconds(Celebration::kHeartWait + Celebration::kHeartFlight + 0.1);  // the heart arrived: the baby animates
+    gc.DelayCall();                                                      // and an empty queue schedules a pass check
+    gc.RetryStart();                                                     // the player retries at once
     // The new level gets a pair at once, but its own chain has not run yet:
     // a stale check or a stale baby animation must not pass it.
     for (int i = 0; i < 2; ++i) gc.AddMatchNum();
@@ -179,7 +186,7 @@ TEST_F(PlayControl, AHeartStillFlyingWhenTheLevelIsRetriedNeverArrives) {
         gc.AddMatchNum();
         gc.CreateBaby("1", "2", {0, -3, 0});
     }
-    Seconds(1.5);  // the heart waits 1 s, then flies
+    Seconds(Celebration::kHeartWait + 0.1);  // the heart waits, then flies
     ASSERT_EQ(hud->heartsInFlight(), 1u);
     gc.RetryStart();
     EXPECT_EQ(hud->heartsInFlight(), 0u);
