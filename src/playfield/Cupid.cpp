@@ -79,10 +79,9 @@ void Cupid::ShootArrow(const EventParam& param) {
     isTouch = false;
     const Vec3 dir = param.GetVec3(0).Normalized();
     const float length = param.GetFloat(1);
-    // A drag too short to fire (the finger slid back to the start) is a
-    // cancelled shot: the bow is let down quietly, with no misfire sound.
-    if (length < minDis) return;
+    // Every release twangs the bow, also one too short to fire an arrow.
     MusicManager::Instance().PlaySound(Audio::Shoot);
+    if (length < minDis) return;
     float power = length;
     if (power > maxDis) power = maxDis;
     if (!Arrow::Launch(transform().parent(), transform().position(), dir,

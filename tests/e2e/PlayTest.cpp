@@ -69,15 +69,14 @@ TEST_F(Play, Level1IsPassedByItsSolutionAndNextStartsLevel2) {
 }
 
 TEST_F(Play, ShortDragsFireNothingAndLongDragsAreCapped) {
-    // A drag shorter than the cupid's minimum is a cancelled shot: the bow
-    // is drawn (its creak plays) and let down quietly, with no arrow and no
-    // shot sound.
+    // A drag shorter than the cupid's minimum fires no arrow; the bow is
+    // drawn (its creak plays) and its release twangs like every release.
     PlayRun shortDrag = Script("wait 40\ntap-ui MainUI/bg\nwait 60\ndrag 300 1300 330 1300 6\nwait 2\nstate\n");
     ASSERT_EQ(shortDrag.status, 0) << shortDrag.err;
     EXPECT_TRUE(shortDrag.states[0]["arrows"].empty());
     const auto sounds = All(shortDrag.states, "sounds");
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "lagong"), sounds.end());
-    EXPECT_EQ(std::find(sounds.begin(), sounds.end(), "shejian"), sounds.end());
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "shejian"), 1);
 
     // Past the maximum, a longer drag flies exactly like the capped one.
     auto flight = [&](double length) {
