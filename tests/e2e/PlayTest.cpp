@@ -267,10 +267,11 @@ TEST_F(Play, StarsCountTheArrowsAgainstParAndTheBestIsKept) {
     std::filesystem::create_directories(assets / "Level");
     for (const auto& e : std::filesystem::directory_iterator(real))
         if (e.path().filename() != "Level")
-            std::filesystem::create_directory_symlink(e.path(), assets / e.path().filename());
+            std::filesystem::copy(e.path(), assets / e.path().filename(), std::filesystem::copy_options::recursive);
     for (const auto& e : std::filesystem::directory_iterator(real / "Level"))
         if (e.path().filename() != "001.json")
-            std::filesystem::create_symlink(e.path(), assets / "Level" / e.path().filename());
+            std::filesystem::copy(e.path(), assets / "Level" / e.path().filename(),
+                                  std::filesystem::copy_options::recursive);
     json level1 = json::parse(e2e::Slurp(real / "Level" / "001.json"));
     level1["par"] = 1;
     std::ofstream(assets / "Level" / "001.json") << level1.dump();

@@ -139,11 +139,11 @@ TEST_F(PlayControl, AMissingBabyTemplateDoesNotHaltTheChain) {
     testutil::TempDir assets;
     for (const auto& entry : fs::directory_iterator(CUPID_ASSETS_DIR))
         if (entry.path().filename() != "Prefab")
-            fs::create_directory_symlink(entry.path(), assets.path() / entry.path().filename());
+            fs::copy(entry.path(), assets.path() / entry.path().filename(), fs::copy_options::recursive);
     fs::create_directory(assets.path() / "Prefab");
     for (const auto& entry : fs::directory_iterator(fs::path(CUPID_ASSETS_DIR) / "Prefab"))
         if (entry.path().filename() != "White_b.json")
-            fs::create_symlink(entry.path(), assets.path() / "Prefab" / entry.path().filename());
+            fs::copy(entry.path(), assets.path() / "Prefab" / entry.path().filename(), fs::copy_options::recursive);
     Start(assets.path());
     GameControl& gc = GameControl::Instance();
     gc.LevelStart();

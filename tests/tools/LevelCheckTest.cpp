@@ -21,7 +21,8 @@ class LevelAssets {
 public:
     LevelAssets() {
         for (const auto& e : fs::directory_iterator(CUPID_ASSETS_DIR))
-            if (e.path().filename() != "Level") fs::create_symlink(e.path(), mDir.path() / e.path().filename());
+            if (e.path().filename() != "Level")
+                fs::copy(e.path(), mDir.path() / e.path().filename(), fs::copy_options::recursive);
         fs::create_directories(mDir.path() / "Level");
     }
     /// Writes Level/<NNN>.json from a fixture level, with `change` applied.

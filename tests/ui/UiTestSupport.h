@@ -143,15 +143,16 @@ protected:
     engine::GRoot* root = nullptr;
 
 private:
-    // The game's assets, seen through links, plus the test package.
+    // Copies of the game's assets (the game refuses links that lead out of its assets folder), plus the test package.
     void WriteAssets() {
         namespace fs = std::filesystem;
         const fs::path game = CUPID_ASSETS_DIR;
         for (const auto& e : fs::directory_iterator(game))
-            if (e.path().filename() != "Fgui") fs::create_symlink(e.path(), assets.path() / e.path().filename());
+            if (e.path().filename() != "Fgui")
+                fs::copy(e.path(), assets.path() / e.path().filename(), fs::copy_options::recursive);
         fs::create_directories(assets.path() / "Fgui");
         for (const auto& e : fs::directory_iterator(game / "Fgui"))
-            fs::create_symlink(e.path(), assets.path() / "Fgui" / e.path().filename());
+            fs::copy(e.path(), assets.path() / "Fgui" / e.path().filename(), fs::copy_options::recursive);
         std::ofstream(assets.path() / "Fgui" / "WindowKit.json") << kWindowKitJson;
     }
 };

@@ -123,10 +123,9 @@ std::shared_ptr<const AudioClip> AudioModule::LoadClip(std::string_view path) {
     std::shared_ptr<const AudioClip> clip;
     std::string error;
     std::vector<std::uint8_t> bytes;
-    const std::filesystem::path file = mEngine.GetResources().FileFor(path, ".wav");
+    const std::filesystem::path file = mEngine.GetResources().FileFor(path, ".wav", &error);
     WavInfo info;
     if (file.empty()) {
-        error = "not a valid resource path";
     } else if (!ReadFile(file, bytes, error)) {
     } else if (!ParseWav(bytes, info, error)) {
         error += " in " + file.string();

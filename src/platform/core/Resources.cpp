@@ -22,24 +22,38 @@ struct ResourceCache::BuildState {
 };
 
 ResourceCache::ResourceCache(World& world, std::filesystem::path assetsRoot)
-    : mWorld(world), mRoot(std::move(assetsRoot)) {}
+    : mWorld(world), mRoot(std::move(assetsRoot)) {
+    std::error_code ec;
+    mRealRoot = std::filesystem::weakly_canonical(mRoot.empty() ? std::filesystem::path(".") : mRoot, ec);
+    if (ec) mRealRoot.clear();
+}
 
-std::filesystem::path ResourceCache::FileFor(std::string_view path, std::string_view extension) const {
+std::filesystem::path ResourceCache::FileFor(std::string_view path, std::string_view extension,
+                                             std::string* why) const {
+    auto refuse = [&](std::string text) {
+        if (why) *why = std::move(text);
+        return std::filesystem::path();
+    };
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
         path.find('\0') != std::string_view::npos)
-        return {};
+        return refuse("not a valid resource path");
     std::filesystem::path rel(path);
     for (const auto& part : rel)
-        if (part == ".." || part == ".") return {};
-    return mRoot / (std::string(path) + std::string(extension));
+        if (part == ".." || part == ".") return refuse("not a valid resource path");
+    std::filesystem::path file = mRoot / (std::string(path) + std::string(extension));
+    // A link inside the folder may point anywhere: what it resolves to must be inside it too.
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(file, ec);
+    if (ec || mRealRoot.empty()) return file;  // unreadable: the reader says why
+    const std::filesystem::path inside = real.lexically_relative(mRealRoot);
+    if (inside.empty() || *inside.begin() == "..")
+        return refuse(file.string() + ": resolves outside the assets folder (to " + real.string() + ")");
+    return file;
 }
 
 bool ResourceCache::ReadJson(std::string_view path, nlohmann::json& out, std::string& error) const {
-    auto file = FileFor(path);
-    if (file.empty()) {
-        error = "not a valid resource path";
-        return false;
-    }
+    auto file = FileFor(path, ".json", &error);
+    if (file.empty()) return false;
     const ReadStatus status = ReadJsonFile(file, FileKind::Asset, out, error);
     if (status == ReadStatus::Missing) error = "file not found (" + file.string() + ")";
     return status == ReadStatus::Ok;

@@ -32,8 +32,10 @@ public:
     GameObject* Instantiate(const ObjectDef& def, Transform* parent, const std::string& what);
     GameObject* Instantiate(const Template& tmpl, Transform* parent = nullptr);
 
-    /// The file a resource path maps to, or empty when the path is not a plain relative path.
-    std::filesystem::path FileFor(std::string_view path, std::string_view extension = ".json") const;
+    /// The file a resource path maps to, or empty when the path is not a plain relative path or the
+    /// file resolves (through a link) outside the assets folder; `why` then says which.
+    std::filesystem::path FileFor(std::string_view path, std::string_view extension = ".json",
+                                  std::string* why = nullptr) const;
     const std::filesystem::path& root() const { return mRoot; }
     /// Reads and parses a JSON asset; on failure sets `error` and returns a discarded value.
     bool ReadJson(std::string_view path, nlohmann::json& out, std::string& error) const;
@@ -46,6 +48,7 @@ private:
 
     World& mWorld;
     std::filesystem::path mRoot;
+    std::filesystem::path mRealRoot;  // the assets folder with every link resolved
     std::map<std::string, std::shared_ptr<const Template>, std::less<>> mCache;
 };
 

@@ -58,7 +58,9 @@ bool Image::SavePng(const std::filesystem::path& file, std::string& error) const
 RenderModule::RenderModule(Engine& engine, void* renderer, void* surface, bool windowed)
     : mEngine(engine), mRenderer(renderer), mSurface(surface), mWindowed(windowed) {
     mTextures = std::make_unique<detail::TextureCache>(
-        [](void* e, std::string_view path) { return static_cast<Engine*>(e)->GetResources().FileFor(path, ""); },
+        [](void* e, std::string_view path, std::string& why) {
+            return static_cast<Engine*>(e)->GetResources().FileFor(path, "", &why);
+        },
         &engine);
     mTextures->Reset(R(renderer));
     mTextures->SetAsync(windowed);

@@ -9,11 +9,14 @@
 #include <string>
 
 #include "TestEngine.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SafeFile.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderModule.h"
 #include "platform/ui/GRoot.h"
 #include "platform/ui/UIPackage.h"
 
@@ -232,4 +235,51 @@ TEST_F(HostileFiles, ParticlePoolsAreBounded) {
     o->SetActive(true);
     ps->Emit(20000);
     EXPECT_EQ(ps->particleCount(), ParticleSystem::kMaxParticles);
+}
+
+TEST_F(HostileFiles, LinksThatLeadOutOfTheAssetsFolderAreRefused) {
+    // Files outside the folder that would load fine if they were inside it.
+    testutil::TempDir outside;
+    Write(outside.path() / "secret.json", R"({"name":"secret"})");
+    Write(outside.path() / "Prefab/inner.json", R"({"name":"inner"})");
+    Write(outside.path() / "red.svg",
+          R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="red"/></svg>)");
+    fs::create_directories(assets.path() / "Prefab");
+    fs::create_directories(assets.path() / "Sprites");
+    fs::create_symlink(outside.path() / "secret.json", assets.path() / "Prefab/link.json");
+    fs::create_directory_symlink(outside.path() / "Prefab", assets.path() / "Linked");
+    fs::create_symlink(outside.path() / "red.svg", assets.path() / "Sprites/red.svg");
+    fs::create_symlink("/etc/passwd", assets.path() / "Prefab/passwd.json");
+    // A link that stays inside the folder is fine.
+    Write(assets.path() / "Prefab/real.json", R"({"name":"real"})");
+    fs::create_symlink("real.json", assets.path() / "Prefab/alias.json");
+    struct Case {
+        const char* path;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"Prefab/link", "Prefab/link.json: resolves outside the assets folder"},
+        {"Linked/inner", "Linked/inner.json: resolves outside the assets folder"},
+        {"Prefab/passwd", "Prefab/passwd.json: resolves outside the assets folder (to /etc/passwd)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        engine->Log().Clear();
+        EXPECT_EQ(Instantiate(c.path), nullptr);
+        ASSERT_EQ(engine->Log().Lines().size(), 1u);
+        EXPECT_NE(engine->Log().Lines()[0].text.find(c.fragment), std::string::npos) << engine->Log().Lines()[0].text;
+    }
+    engine->Log().Clear();
+    GameObject* alias = Instantiate("Prefab/alias");
+    ASSERT_NE(alias, nullptr);
+    EXPECT_EQ(alias->name(), "real");
+    EXPECT_TRUE(engine->Log().Lines().empty());
+
+    // Pictures and sounds go through the same door.
+    EXPECT_EQ(RenderModule::Of(*engine).LoadTexture("Sprites/red.svg", 8, 8), nullptr);
+    EXPECT_TRUE(engine->Log().Contains("Sprites/red.svg: resolves outside the assets folder"));
+    fs::create_directories(assets.path() / "Audios");
+    fs::create_symlink(outside.path() / "secret.json", assets.path() / "Audios/link.wav");
+    EXPECT_EQ(AudioClip::Load("Audios/link"), nullptr);
+    EXPECT_TRUE(engine->Log().Contains("Audios/link.wav: resolves outside the assets folder"));
 }

@@ -174,7 +174,7 @@ TEST_F(Render, ACutOrEndlessPictureIsReportedAndNotDrawn) {
     };
     for (const Case& c : {Case{"Sprites/cut.svg", "cut.svg: the SVG is cut short (it does not end with </svg>)"},
                           Case{"Sprites/fifo.svg", "fifo.svg: is a FIFO, not a regular file"},
-                          Case{"Sprites/zero.png", "zero.png: is a device, not a regular file"}}) {
+                          Case{"Sprites/zero.png", "zero.png: resolves outside the assets folder (to /dev/zero)"}}) {
         SCOPED_TRACE(c.sprite);
         engine->Log().Clear();
         auto* s = Sprite(c.sprite, {0, 0, 0}, {4, 2});

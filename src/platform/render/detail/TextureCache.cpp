@@ -234,11 +234,8 @@ void TextureCache::Reset(SDL_Renderer* renderer) {
 }
 
 bool TextureCache::ReadSource(Entry& e, std::string_view path, std::string& why) {
-    const std::filesystem::path file = mFileFor(mContext, path);
-    if (file.empty()) {
-        why = "not a valid asset path";
-        return false;
-    }
+    const std::filesystem::path file = mFileFor(mContext, path, why);
+    if (file.empty()) return false;
     std::string text;
     if (!ReadAsset(file, FileKind::Svg, text, why)) return false;
     if (!SvgLooksWhole(text, why)) {
@@ -397,11 +394,8 @@ bool TextureCache::WithinBound(double w, double h, const std::filesystem::path& 
 }
 
 bool TextureCache::Identify(Entry& e, std::string_view path, std::string& why) {
-    const std::filesystem::path file = mFileFor(mContext, path);
-    if (file.empty()) {
-        why = "not a valid asset path";
-        return false;
-    }
+    const std::filesystem::path file = mFileFor(mContext, path, why);
+    if (file.empty()) return false;
     std::string bytes;
     if (!ReadAsset(file, FileKind::Image, bytes, why)) return false;
     std::string what;
@@ -511,10 +505,10 @@ TextureRef TextureCache::Get(std::string_view path, int w, int h, long long fram
             }
         } else {
             // PNGs, and SVGs at their natural size (as their opening tag gives it, within a screen's worth).
-            const std::filesystem::path file = mFileFor(mContext, path);
+            const std::filesystem::path file = mFileFor(mContext, path, why);
             SDL_Surface* s = nullptr;
             if (file.empty()) {
-                why = "not a valid asset path";
+                // why says what is wrong with the path
             } else if (e.svg) {
                 if (e.natural.x <= 0 || e.natural.y <= 0) {
                     why = file.string() + ": the SVG gives no size of its own (width and height, or a viewBox)";
@@ -648,8 +642,8 @@ Vec2 TextureCache::NaturalSize(std::string_view path) {
     if (auto it = mNaturalSizes.find(path); it != mNaturalSizes.end()) return it->second;
     // From the header only: nothing is decoded to learn a size.
     Vec2 size{0, 0};
-    const std::filesystem::path file = mFileFor(mContext, path);
     std::string bytes, why, what;
+    const std::filesystem::path file = mFileFor(mContext, path, why);
     if (!file.empty() && ReadAsset(file, FileKind::Image, bytes, why)) {
         switch (SniffPicture(bytes, what)) {
             case PictureKind::Svg:

@@ -42,8 +42,8 @@ namespace detail {
 
 class TextureCache {
 public:
-    /// `fileFor` maps an asset path to its file (empty when invalid).
-    using FileFor = std::filesystem::path (*)(void* context, std::string_view path);
+    /// `fileFor` maps an asset path to its file (empty when invalid, with `why`).
+    using FileFor = std::filesystem::path (*)(void* context, std::string_view path, std::string& why);
     TextureCache(FileFor fileFor, void* context);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
