@@ -17,6 +17,7 @@
 #include "flow/GamesManager.h"
 #include "platform/Finger.h"
 #include "platform/Platform.h"
+#include "platform/StopSignal.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SafeFile.h"
@@ -25,6 +26,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/RenderModule.h"
 #include "platform/sdk/AdOverlayView.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/GRoot.h"
 
 namespace app {
@@ -70,6 +72,7 @@ public:
     /// frame without a measured delta (a script command's) lasts 1/60 s.
     bool Step(double realDelta = engine::TimeState::kFixedFrameDelta) {
         if (mOptions.maxFrames && mFrames >= *mOptions.maxFrames) return false;
+        if (engine::StopSignal() != 0) return false;  // SIGTERM or SIGINT: the run ends here
         mEngine->Frame(realDelta);
         ++mFrames;
         // A camera made by a scene load gets the chosen effect too.
@@ -260,6 +263,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
 
     std::unique_ptr<engine::Platform>& window = game->window;
+    // Without a window nothing reads SDL's quit event: SIGTERM and SIGINT are taken here.
+    if (o.headless) engine::CatchStopSignals();
     if (!o.headless) {
         window = engine::Platform::OpenWindow({o.width ? o.width : 540, o.height ? o.height : 960, "Cupid"}, error);
         if (!window) {
@@ -296,12 +301,23 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 1;
     }
 
+    // A headless run stopped by a signal has saved at the end of its last frame; it says so and
+    // ends with the status a shell gives a process that signal ended (128 + its number).
+    auto stopped = [&](int status) {
+        const int signal = engine::StopSignal();
+        if (signal == 0) return status;
+        const bool saved = eng.Settings().Flush();
+        err << "cupid: stopped by " << engine::StopSignalName(signal) << " at frame " << eng.GetTime().frameCount()
+            << (saved ? "; progress saved" : "; saving failed (see the log)") << "\n";
+        return 128 + signal;
+    };
+
     if (o.autoplay) {
         AutoplayOptions ap;
         ap.levels = *o.autoplay;
         ap.screenshotDir = o.autoplayShots;
-        return RunAutoplay(
-            eng, [&session] { return session.Step(); }, ap, out, err);
+        return stopped(RunAutoplay(
+            eng, [&session] { return session.Step(); }, ap, out, err));
     }
 
     if (!o.script.empty()) {
@@ -313,16 +329,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         }
         if (!runner.RunAll(error)) {
             err << "cupid: " << error << "\n";
-            return 2;
+            return stopped(2);
         }
-        return 0;
+        return stopped(0);
     }
 
     if (!window) {
         // Headless without a script: run the frames asked for (ten seconds by default).
         while (session.budgetLeft() && session.engine().GetTime().frameCount() < (o.maxFrames ? *o.maxFrames : 600))
-            session.Step();
-        return 0;
+            if (!session.Step()) break;
+        return stopped(0);
     }
 
     if constexpr (web::kInBrowser) {

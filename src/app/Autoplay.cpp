@@ -10,6 +10,7 @@
 #include "data/LocalData.h"
 #include "flow/LevelManager.h"
 #include "platform/Finger.h"
+#include "platform/StopSignal.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/render/RenderModule.h"
@@ -91,16 +92,18 @@ namespace {
 int PlayLevels(engine::Engine& engine, const std::function<bool()>& step, const AutoplayOptions& options,
                engine::ScreenshotQueue& shots, std::ostream& out, std::ostream& err) {
     Player p(engine, step);
+    // A run stopped by SIGTERM or SIGINT ends quietly: the program says why.
+    const auto halted = [] { return engine::StopSignal() != 0; };
     const int total = options.levels > 0 ? options.levels : static_cast<int>(Level_Config::GetAll().size());
     if (!p.Until([&] { return p.OnScreen("MainUI/bg"); }, 600)) {
-        err << "autoplay: the main menu did not appear\n";
+        if (!halted()) err << "autoplay: the main menu did not appear\n";
         return 1;
     }
     p.Frames(30);
     p.TapUi("MainUI/bg");
     for (int played = 0; played < total; ++played) {
         if (!p.Until([&] { return p.OnScreen("GameUI"); }, 300)) {
-            err << "autoplay: the level did not start\n";
+            if (!halted()) err << "autoplay: the level did not start\n";
             return 1;
         }
         p.Frames(40);  // the transition and the level settle
@@ -125,7 +128,7 @@ int PlayLevels(engine::Engine& engine, const std::function<bool()>& step, const 
             if (!p.Frames(s.wait)) return 1;
         }
         if (!p.Until([&] { return p.OnScreen("WinUI/AnimCom/n2"); }, options.levelTimeoutFrames)) {
-            err << "autoplay: level " << number << " was not passed by its solution\n";
+            if (!halted()) err << "autoplay: level " << number << " was not passed by its solution\n";
             return 1;
         }
         out << "autoplay: level " << number << " passed at frame " << engine.GetTime().frameCount() << "\n";
