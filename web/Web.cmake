@@ -21,6 +21,29 @@ endforeach()
 # The sound clips are made into the build folder (never over the desktop
 # build's) and packaged in place of the source tree's.
 set(CUPID_AUDIO_OUT "${CMAKE_BINARY_DIR}/Audios")
+# The browser's sound: each synthesised clip encoded as Ogg Vorbis (Debian's
+# oggenc, a fixed stream serial so the same clip gives the same bytes) and
+# packaged at /assets/Audios in place of the WAV files.
+set(CUPID_WEB_SOUND "${CMAKE_BINARY_DIR}/Sound")
+function(cupid_web_sounds clips)
+  find_program(CUPID_OGGENC oggenc)
+  if(NOT CUPID_OGGENC)
+    message(FATAL_ERROR "the browser build encodes its sound with oggenc; install vorbis-tools (scripts/web)")
+  endif()
+  set(outputs)
+  foreach(clip ${clips})
+    set(ogg "${CUPID_WEB_SOUND}/${clip}.ogg")
+    add_custom_command(OUTPUT "${ogg}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${CUPID_WEB_SOUND}"
+      COMMAND ${CUPID_OGGENC} -Q -q 2 --serial 1 -o "${ogg}" "${CUPID_AUDIO_OUT}/${clip}.wav"
+      DEPENDS "${CUPID_AUDIO_OUT}/${clip}.wav"
+      VERBATIM)
+    list(APPEND outputs "${ogg}")
+  endforeach()
+  add_custom_target(sound_clips_ogg ALL DEPENDS ${outputs})
+  add_dependencies(cupid sound_clips_ogg)
+  set_property(TARGET cupid APPEND PROPERTY LINK_DEPENDS ${outputs})
+endfunction()
 # Saves live in /save, a folder kept in the browser's IndexedDB.
 set(CUPID_WEB_SAVE_DIR "/save")
 # The text font the desktop build takes from the fonts-quicksand package.
@@ -46,7 +69,7 @@ function(cupid_web_package target)
     -lidbfs.js
     "--preload-file=${CUPID_ASSETS_DIR}@/assets"
     "--exclude-file=${CUPID_ASSETS_DIR}/Audios/*"
-    "--preload-file=${CUPID_AUDIO_OUT}@/assets/Audios"
+    "--preload-file=${CUPID_WEB_SOUND}@/assets/Audios"
     "--preload-file=${CUPID_WEB_FONT}@${CUPID_WEB_FONT}"
     "--exclude-file=*.md"
     "--pre-js=${CUPID_WEB_DIR}/pre.js")

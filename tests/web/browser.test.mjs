@@ -118,6 +118,16 @@ test('on a phone: touch plays level 1, a hidden tab pauses, a reload keeps the l
     await shot(page, 'phone-passed.png');
   });
 
+  await t.test('the sound is Ogg Vorbis, decoded and streamed by the game without a complaint', async () => {
+    const files = await page.evaluate(() => window.Module.FS.readdir('/assets/Audios').filter((f) => !f.startsWith('.')));
+    assert.ok(files.length > 20, files.join(' '));
+    assert.deepEqual(files.filter((f) => !f.endsWith('.ogg')), []);
+    // Level 1 played its shots, hits and kiss, and its music streamed.
+    const lines = await page.evaluate(() => window.cupid.logLines());
+    assert.deepEqual(lines.filter((l) => /Audio:/.test(l)), []);
+    assert.equal((await state(page)).music, 'bgm_play');
+  });
+
   await t.test('a hidden tab pauses the game and its sound', async () => {
     const setHidden = (hidden) => page.evaluate((h) => {
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
@@ -332,4 +342,26 @@ test('screen effects draw as shaders on WebGL', async () => {
 
 test('the page\'s console has no errors', () => {
   assert.deepEqual(problems, []);
+});
+
+test('a normal load keeps the console quiet: the game\'s log lines are at the debug level', async () => {
+  const context = await phone(browser);
+  const page = await context.newPage();
+  const seen = [];
+  page.on('console', (m) => { if (m.type() !== 'debug') seen.push(`${m.type()}: ${m.text()}`); });
+  await page.goto(server.url);
+  await ready(page);
+  await until(page, 'the main menu', onScreen('MainUI'));
+  await page.waitForTimeout(1000);
+  const cdp = await context.newCDPSession(page);
+  await tapAt(page, new Finger(cdp), toPage(await canvasBox(page), 540, 1500));
+  await until(page, 'level 1 on screen', (x) => onScreen('GameUI')(x) && x.cupid !== null);
+  await page.waitForTimeout(1000);
+  // The browser's own notes stay: SDL's sound uses the ScriptProcessorNode
+  // Chrome calls deprecated, and the CPU's WebGL (SwiftShader) reports on itself.
+  const browsers = /ScriptProcessorNode is deprecated|GL Driver Message/;
+  assert.deepEqual(seen.filter((l) => !browsers.test(l)), []);
+  // The lines are kept for whoever asks.
+  assert.ok((await page.evaluate(() => window.cupid.logLines())).some((l) => /Test ads/.test(l)));
+  await context.close();
 });

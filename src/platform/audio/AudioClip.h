@@ -1,6 +1,7 @@
 #pragma once
 // Sound clips: WAV files under the assets folder, loaded by resource path
-// ("Audios/Button" is <assets>/Audios/Button.wav).
+// ("Audios/Button" is <assets>/Audios/Button.wav, or Button.ogg, Ogg Vorbis,
+// where there is no WAV file: the browser build's sound).
 
 #include <cstddef>
 #include <filesystem>

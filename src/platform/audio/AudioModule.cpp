@@ -11,6 +11,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/OggFile.h"
 #include "platform/audio/OutputLimiter.h"
 #include "platform/audio/WavFile.h"
 #include "platform/core/ComponentRegistry.h"
@@ -123,11 +124,17 @@ std::shared_ptr<const AudioClip> AudioModule::LoadClip(std::string_view path) {
     std::shared_ptr<const AudioClip> clip;
     std::string error;
     std::vector<std::uint8_t> bytes;
-    const std::filesystem::path file = mEngine.GetResources().FileFor(path, ".wav", &error);
+    std::filesystem::path file = mEngine.GetResources().FileFor(path, ".wav", &error);
+    // The browser build ships its sound as Ogg Vorbis under the same names.
+    if (std::error_code ec; !file.empty() && !std::filesystem::exists(file, ec)) {
+        std::string oggError;
+        std::filesystem::path ogg = mEngine.GetResources().FileFor(path, ".ogg", &oggError);
+        if (!ogg.empty() && std::filesystem::exists(ogg, ec)) file = std::move(ogg);
+    }
     WavInfo info;
     if (file.empty()) {
     } else if (!ReadFile(file, bytes, error)) {
-    } else if (!ParseWav(bytes, info, error)) {
+    } else if (!(LooksLikeOgg(bytes) ? ParseOgg(bytes, info, error) : ParseWav(bytes, info, error))) {
         error += " in " + file.string();
     } else {
         // What is there plays, but a cut file is worth knowing about.
@@ -155,14 +162,16 @@ Mix_Chunk* AudioModule::ChunkFor(const AudioClip& clip) {
                             "Audio: cannot read \"" + key + "\" (" + error + "); the clip plays silent");
     } else {
         // SDL_mixer trusts the header's lengths (and allocates what the data chunk claims): make them true first.
+        // An Ogg Vorbis clip (the browser build's) goes to SDL_mixer's own decoder as it is.
         WavInfo info;
-        const bool wav = ParseWav(bytes, info, error);
+        const bool ogg = LooksLikeOgg(bytes);
+        const bool wav = !ogg && ParseWav(bytes, info, error);
         if (wav) MakeWavLengthsTrue(bytes, info);
-        SDL_RWops* rw = wav ? SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())) : nullptr;
+        SDL_RWops* rw = wav || ogg ? SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())) : nullptr;
         chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!chunk)
             mEngine.Log().Write(LogLevel::Info, "Audio: cannot decode \"" + key + "\" (" +
-                                                    (wav ? std::string(Mix_GetError()) : error) +
+                                                    (wav || ogg ? std::string(Mix_GetError()) : error) +
                                                     "); the clip plays silent");
     }
     mChunks.emplace(key, chunk);
