@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "TestEngine.h"
+#include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/ScreenshotQueue.h"
