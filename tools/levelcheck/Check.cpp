@@ -26,7 +26,7 @@ using json = nlohmann::json;
 const char* const kReferenceSize = "1080x1920";
 const char* const kOtherSizes[] = {"720x1280", "1080x2400", "1536x2048"};
 
-enum class Kind { Solution, Probe, Single, Two, Three, Targeted };
+enum class Kind { Solution, Probe, Single, Two, Three, Targeted, Refined, Beam, Window, Idle, Replay };
 
 struct JobTag {
     std::size_t level = 0;  // index into the report's levels
@@ -54,10 +54,10 @@ bool ReadDrags(const json& sol, std::vector<Drag>& out, std::string& error) {
             return false;
         }
         Drag d;
-        d.x1 = static_cast<int>(std::lround(s["drag"][0].get<double>()));
-        d.y1 = static_cast<int>(std::lround(s["drag"][1].get<double>()));
-        d.x2 = static_cast<int>(std::lround(s["drag"][2].get<double>()));
-        d.y2 = static_cast<int>(std::lround(s["drag"][3].get<double>()));
+        d.x1 = s["drag"][0].get<float>();
+        d.y1 = s["drag"][1].get<float>();
+        d.x2 = s["drag"][2].get<float>();
+        d.y2 = s["drag"][3].get<float>();
         d.frames = s.contains("frames") && s["frames"].is_number_integer() ? s["frames"].get<int>() : 20;
         d.wait = s.contains("wait") && s["wait"].is_number_integer() ? s["wait"].get<int>() : 0;
         d.frames = std::clamp(d.frames, 1, 600);
@@ -88,17 +88,37 @@ void ReadTemplate(LevelReport& l, const std::filesystem::path& assets) {
             l.problems.push_back("\"par\" must be a whole number of shots, 1 or more");
     }
     if (doc.contains("needs")) {
-        if (!doc["needs"].is_array()) {
-            l.problems.push_back("\"needs\" must be a list of prop kinds");
+        // ["Rope", "Box"]: a pass uses every kind listed. [["Rope"], ["Box",
+        // "Reflector"]]: the level can be passed two ways, and a pass uses
+        // every kind of one of the sets.
+        const json& needs = doc["needs"];
+        const bool sets = needs.is_array() && !needs.empty() && needs[0].is_array();
+        if (!needs.is_array()) {
+            l.problems.push_back("\"needs\" must be a list of prop kinds, or a list of such lists");
         } else {
-            for (const auto& n : doc["needs"]) {
-                const std::string k = n.is_string() ? n.get<std::string>() : n.dump();
-                const auto& kinds = PropKinds();
-                if (!n.is_string() || std::find(kinds.begin(), kinds.end(), k) == kinds.end())
-                    l.problems.push_back("\"needs\" names " + k + ", which is no prop kind");
-                else
-                    l.needs.push_back(k);
+            const auto& kinds = PropKinds();
+            for (const auto& entry : needs) {
+                if (sets != entry.is_array()) {
+                    l.problems.push_back("\"needs\" mixes prop kinds and lists of them");
+                    break;
+                }
+                std::vector<std::string> set;
+                for (const auto& n : sets ? entry : json::array({entry})) {
+                    const std::string k = n.is_string() ? n.get<std::string>() : n.dump();
+                    if (!n.is_string() || std::find(kinds.begin(), kinds.end(), k) == kinds.end())
+                        l.problems.push_back("\"needs\" names " + k + ", which is no prop kind");
+                    else if (std::find(set.begin(), set.end(), k) == set.end())
+                        set.push_back(k);
+                }
+                if (sets && set.empty()) l.problems.push_back("\"needs\" has an empty set");
+                if (sets) {
+                    if (!set.empty()) l.needSets.push_back(set);
+                } else if (!set.empty() && std::find(l.needs.begin(), l.needs.end(), set[0]) == l.needs.end()) {
+                    l.needs.push_back(set[0]);
+                }
             }
+            if (!sets && !l.needs.empty()) l.needSets.push_back(l.needs);
+            if (sets && !l.needSets.empty()) l.needs = l.needSets.front();
         }
     }
     if (!doc.contains("solution")) {
@@ -171,6 +191,183 @@ private:
 
 }  // namespace
 
+
+bool ShotWindow::Wide() const {
+    return angleMinus >= 0.5f && anglePlus >= 0.5f && powerMinus >= 10.0f && powerPlus >= 10.0f && boxPasses;
+}
+
+bool UsesNeeds(const std::vector<std::vector<std::string>>& needSets, const std::vector<std::string>& touched) {
+    if (needSets.empty()) return true;
+    std::set<std::string> kinds;
+    for (const std::string& t : touched) kinds.insert(KindOf(t));
+    return std::any_of(needSets.begin(), needSets.end(), [&](const std::vector<std::string>& set) {
+        return std::all_of(set.begin(), set.end(), [&](const std::string& k) { return kinds.count(k) > 0; });
+    });
+}
+
+namespace {
+
+const char* KindName(Kind k) {
+    switch (k) {
+        case Kind::Solution: return "solution";
+        case Kind::Probe: return "probe";
+        case Kind::Single: return "grid";
+        case Kind::Two: return "twoShots";
+        case Kind::Three: return "threeShots";
+        case Kind::Targeted: return "targeted";
+        case Kind::Refined: return "refined";
+        case Kind::Beam: return "beam";
+        case Kind::Window: return "windows";
+        case Kind::Idle: return "idleShots";
+        case Kind::Replay: return "replays";
+    }
+    return "other";
+}
+
+/// A job of a batch and what it is for.
+struct Tag {
+    std::size_t level = 0;  ///< index into the report's levels
+    Kind kind = Kind::Single;
+    std::string size = kReferenceSize;
+    Start start = Start::Fresh;
+    int shot = -1;                  ///< windows and idle shots: the recorded shot
+    float dAngle = 0, dPower = 0;   ///< windows: the nudge
+    std::size_t of = 0;             ///< replays: the search run played again
+};
+
+struct Batch {
+    std::vector<RunSpec> specs;
+    std::vector<Tag> tags;
+    void Add(RunSpec s, Tag t) {
+        specs.push_back(std::move(s));
+        tags.push_back(std::move(t));
+    }
+};
+
+std::vector<RunResult> PlayBatch(CheckReport& report, const CheckOptions& o, const std::string& what,
+                                 const Batch& batch) {
+    if (batch.specs.empty()) return {};
+    Progressor p(o.progress, what);
+    std::vector<RunResult> results = RunAll(batch.specs, o.jobs, o.assetsDir, std::ref(p));
+    p.Finish();
+    report.runs += static_cast<long long>(batch.specs.size());
+    for (const Tag& t : batch.tags) ++report.levels[t.level].effort[KindName(t.kind)];
+    return results;
+}
+
+/// How many kinds of the best-kept set of needs a run touched.
+int NeedsTouched(const LevelReport& l, const RunResult& r) {
+    std::set<std::string> kinds;
+    for (const std::string& t : r.touched) kinds.insert(KindOf(t));
+    int best = 0;
+    for (const auto& set : l.needSets)
+        best = std::max<int>(best, static_cast<int>(std::count_if(set.begin(), set.end(),
+                                                                   [&](const std::string& k) { return kinds.count(k); })));
+    return best;
+}
+
+bool Dead(const RunResult& r) {
+    return r.announced || r.stuck || ((!r.lost.empty() || !r.floating.empty()) && r.inLove > 0);
+}
+
+/// How near a run came to passing: pairs met, then animals in love, then the
+/// needed props used, other props used, and how close walking partners came.
+double Score(const LevelReport& l, const RunResult& r) {
+    if (r.passed) return 1e6 - r.shotsUsed;
+    const int target = std::max(1, l.target);
+    double s = 1000.0 * r.pairs + 100.0 * std::min<int>(static_cast<int>(r.hit.size()), 2 * target) +
+               40.0 * NeedsTouched(l, r);
+    for (const std::string& t : r.touched)
+        if (KindOf(t) != "Floor") s += 8.0;
+    s -= 2.0 * std::min(r.gap, 30.0f);
+    if (Dead(r)) s -= 5000.0;
+    return s;
+}
+
+/// What a run did, for keeping the beam varied: pairs, animals hit, props used.
+std::string Signature(const RunResult& r) {
+    std::vector<std::string> hit = r.hit;
+    std::sort(hit.begin(), hit.end());
+    std::string s = std::to_string(r.pairs);
+    for (const auto& h : hit) s += "|" + h;
+    s += "/";
+    for (const auto& t : r.touched)
+        if (KindOf(t) != "Floor") s += "|" + t;
+    return s;
+}
+
+/// A played sequence the search may build on.
+struct Candidate {
+    std::vector<Drag> shots;
+    RunResult result;
+    double score = 0;
+};
+
+/// The best `width` candidates that did not pass and are not dead, at most
+/// two of any one signature.
+std::vector<const Candidate*> Best(const std::vector<Candidate>& all, int width, bool keepEmpty) {
+    std::vector<const Candidate*> order;
+    for (const Candidate& c : all)
+        if (!c.result.passed && c.result.booted && !Dead(c.result) && (keepEmpty || c.score > 0)) order.push_back(&c);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Candidate* a, const Candidate* b) { return a->score > b->score; });
+    std::vector<const Candidate*> out;
+    std::map<std::string, int> seen;
+    for (const Candidate* c : order) {
+        if (static_cast<int>(out.size()) >= width) break;
+        if (++seen[Signature(c->result)] > 2) continue;
+        out.push_back(c);
+    }
+    return out;
+}
+
+/// Sequences like `seed` whose last shot is turned and lengthened a little:
+/// a 5 x 5 pattern `aStep` degrees and `pStep` pixels apart, within the drag range.
+void Around(const std::vector<Drag>& seed, float aStep, float pStep, float lo, float hi,
+            std::vector<std::vector<Drag>>& out) {
+    const Drag& last = seed.back();
+    for (int i = -2; i <= 2; ++i)
+        for (int k = -2; k <= 2; ++k) {
+            if (i == 0 && k == 0) continue;
+            const Drag d = Nudged(last, aStep * static_cast<float>(i), pStep * static_cast<float>(k));
+            const float p = PowerOf(d);
+            if (p < lo - 0.5f || p > hi + 0.5f) continue;
+            std::vector<Drag> s = seed;
+            s.back() = d;
+            out.push_back(std::move(s));
+        }
+}
+
+void NoteFault(Fault& f, const RunResult& r, const std::vector<Drag>& shots, const std::vector<std::string>& who) {
+    if (f.runs == 0 || shots.size() < f.example.size()) {
+        f.example = shots;
+        f.what.clear();
+        for (const auto& w : who) f.what += (f.what.empty() ? "" : ", ") + w;
+    }
+    ++f.runs;
+    (void)r;
+}
+
+}  // namespace
+
+std::vector<Drag> PreviousSolution(int number, const std::filesystem::path& assetsDir) {
+    const std::filesystem::path assets = assetsDir.empty() ? std::filesystem::path(CUPID_ASSETS_DIR) : assetsDir;
+    Level_Config::Load();
+    const int rows = static_cast<int>(Level_Config::GetAll().size());
+    const int prev = number > 1 ? number - 1 : rows;
+    const Level_ConfigData* row = Level_Config::Get(std::to_string((prev - 1) % std::max(rows, 1) + 1));
+    if (!row) return {};
+    LevelReport p;
+    p.templateName = row->Level;
+    ReadTemplate(p, assets);
+    return p.hasSolution ? p.solution : std::vector<Drag>{};
+}
+
+const std::vector<std::string>& Rules() {
+    static const std::vector<std::string> rules = {"world", "replays", "windows", "par", "needs"};
+    return rules;
+}
+
 const std::vector<std::string>& PropKinds() {
     static const std::vector<std::string> kinds = {"Floor", "Box",    "Stone",    "Reflector",
                                                    "Rope",  "Seesaw", "MTrigger", "Jiedian"};
@@ -206,11 +403,35 @@ CheckReport RunCheck(const CheckOptions& o) {
             l.warnings.push_back("declares no \"needs\": nothing proves a prop is needed");
         report.levels.push_back(l);
     }
+    const std::size_t count = report.levels.size();
+    // Every search run of a level with its shots, for the summaries.
+    std::vector<std::vector<Candidate>> played(count);
+    std::vector<std::vector<std::pair<RunResult, std::vector<Drag>>>> passing(count);
+    std::vector<float> minDis(count, 0), maxDis(count, 0);
+    std::vector<bool> playable(count, false), solved(count, false);
+    auto keep = [&](std::size_t li, Kind kind, const RunResult& r, const std::vector<Drag>& shots) {
+        LevelReport& l = report.levels[li];
+        KindStats& k = kind == Kind::Single     ? l.single
+                       : kind == Kind::Two      ? l.two
+                       : kind == Kind::Three    ? l.three
+                       : kind == Kind::Targeted ? l.targeted
+                       : kind == Kind::Refined  ? l.refined
+                                                : l.beam;
+        ++k.runs;
+        std::vector<Drag> used = shots;
+        if (r.passed) {
+            ++k.passes;
+            if (k.fewest == 0 || r.shotsUsed < k.fewest) k.fewest = r.shotsUsed;
+            used.resize(std::min<std::size_t>(used.size(), static_cast<std::size_t>(std::max(r.shotsUsed, 1))));
+            passing[li].push_back({r, used});
+        }
+        played[li].push_back({shots, r, Score(l, r)});
+    };
 
-    // Phase 1: the solutions (on every size), or an empty run that reads the cupid.
-    std::vector<RunSpec> jobs;
-    std::vector<JobTag> tags;
-    for (std::size_t li = 0; li < report.levels.size(); ++li) {
+    // Phase 1: the solutions (on every size, and as a replay and after a pass
+    // on the reference size), or an empty run that reads the cupid.
+    Batch batch;
+    for (std::size_t li = 0; li < count; ++li) {
         LevelReport& l = report.levels[li];
         if (l.templateName.empty()) continue;
         std::vector<std::string> sizes = {kReferenceSize};
@@ -227,53 +448,68 @@ CheckReport RunCheck(const CheckOptions& o) {
             } else {
                 s.settleLimit = 0;
             }
-            jobs.push_back(s);
-            tags.push_back({li, l.hasSolution ? Kind::Solution : Kind::Probe, size});
+            batch.Add(s, {li, l.hasSolution ? Kind::Solution : Kind::Probe, size});
         }
+        if (!l.hasSolution) continue;
+        RunSpec retry;
+        retry.level = l.number;
+        retry.shots = l.solution;
+        retry.untilPassWindow = true;
+        retry.settleLimit = 60 * 40;
+        retry.start = Start::Retry;
+        batch.Add(retry, {li, Kind::Solution, kReferenceSize, Start::Retry});
+        RunSpec after = retry;
+        after.start = Start::AfterPass;
+        after.previousShots = PreviousSolution(l.number, assets);
+        if (!after.previousShots.empty()) batch.Add(after, {li, Kind::Solution, kReferenceSize, Start::AfterPass});
     }
-    Progressor p1(o.progress, "solutions");
-    std::vector<RunResult> results = RunAll(jobs, o.jobs, o.assetsDir, std::ref(p1));
-    p1.Finish();
-    report.runs += static_cast<long long>(jobs.size());
-
-    std::vector<float> minDis(report.levels.size(), 0), maxDis(report.levels.size(), 0);
-    std::vector<bool> playable(report.levels.size(), false);
-    // Every passing run of a level, with its shots, for the prop summary.
-    std::vector<std::vector<std::pair<RunResult, std::vector<Drag>>>> passing(report.levels.size());
-
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
-        LevelReport& l = report.levels[tags[j].level];
+    std::vector<RunResult> results = PlayBatch(report, o, "solutions", batch);
+    for (std::size_t j = 0; j < results.size(); ++j) {
+        const Tag& t = batch.tags[j];
+        LevelReport& l = report.levels[t.level];
         const RunResult& r = results[j];
+        const char* startName = t.start == Start::Retry ? "retry" : "afterPass";
         if (!r.booted) {
-            l.problems.push_back("the level did not start on " + tags[j].size + ": " + r.error);
+            if (t.start == Start::AfterPass)
+                l.warnings.push_back("not played after a pass of the level before: " + r.error);
+            else
+                l.problems.push_back("the level did not start on " + t.size + ": " + r.error);
             continue;
         }
-        if (tags[j].size == kReferenceSize) {
-            playable[tags[j].level] = true;
-            minDis[tags[j].level] = r.minDis;
-            maxDis[tags[j].level] = r.maxDis;
+        if (t.start != Start::Fresh) {
+            l.solutionByStart[startName] = r.passed;
+            if (!r.passed)
+                l.problems.push_back(std::string("the recorded solution does not pass ") +
+                                     (t.start == Start::Retry ? "when played again after the round arrow"
+                                                              : "as the level after a pass of the one before"));
+            continue;
         }
-        if (tags[j].kind != Kind::Solution) continue;
-        l.solutionBySize[tags[j].size] = r.passed;
+        if (t.size == kReferenceSize) {
+            playable[t.level] = true;
+            minDis[t.level] = r.minDis;
+            maxDis[t.level] = r.maxDis;
+        }
+        if (t.kind != Kind::Solution) continue;
+        l.solutionBySize[t.size] = r.passed;
         if (!r.passed) {
-            l.problems.push_back("the recorded solution does not pass on " + tags[j].size + " (" +
-                                 std::to_string(r.pairs) + " of " + std::to_string(r.target) + " pairs met)");
+            l.problems.push_back("the recorded solution does not pass on " + t.size + " (" + std::to_string(r.pairs) +
+                                 " of " + std::to_string(r.target) + " pairs met)");
             continue;
         }
-        if (tags[j].size == kReferenceSize) {
+        if (t.size == kReferenceSize) {
+            solved[t.level] = true;
             l.solutionShots = r.shotsUsed;
             l.solutionTouched = r.touched;
             l.solutionBabies = r.babies;
             if (r.babies.empty())
                 l.warnings.push_back("the solution's pair gives no baby (no pairing row for its two characters)");
-            passing[tags[j].level].push_back({r, l.solution});
+            passing[t.level].push_back({r, l.solution});
         }
     }
 
     // Phase 2: single shots over a grid, random two- and three-shot sequences.
-    jobs.clear();
-    tags.clear();
-    for (std::size_t li = 0; li < report.levels.size(); ++li) {
+    batch = {};
+    for (std::size_t li = 0; li < count; ++li) {
         if (!playable[li]) continue;
         const LevelReport& l = report.levels[li];
         const float lo = minDis[li], hi = std::max(maxDis[li], minDis[li]);
@@ -285,63 +521,71 @@ CheckReport RunCheck(const CheckOptions& o) {
                 RunSpec s;
                 s.level = l.number;
                 s.shots = {DragFor(angle, power, 10, 0)};
-                jobs.push_back(s);
-                tags.push_back({li, Kind::Single, kReferenceSize});
+                batch.Add(s, {li, Kind::Single});
             }
         for (int shots : {2, 3}) {
-            const int count = shots == 2 ? o.pairs : o.triples;
+            const int n = shots == 2 ? o.pairs : o.triples;
             const Kind kind = shots == 2 ? Kind::Two : Kind::Three;
-            for (int i = 0; i < count; ++i) {
+            for (int i = 0; i < n; ++i) {
                 std::mt19937 rng = JobRandom(o.seed, l.number, kind, i);
                 RunSpec s;
                 s.level = l.number;
                 for (int k = 0; k < shots; ++k) s.shots.push_back(RandomShot(rng, lo, hi));
-                jobs.push_back(s);
-                tags.push_back({li, kind, kReferenceSize});
+                batch.Add(s, {li, kind});
             }
         }
     }
-    Progressor p2(o.progress, "search");
-    results = RunAll(jobs, o.jobs, o.assetsDir, std::ref(p2));
-    p2.Finish();
-    report.runs += static_cast<long long>(jobs.size());
+    results = PlayBatch(report, o, "search", batch);
 
     // Shots that hit an animal first without touching a needed prop, by animal.
-    std::vector<std::map<std::string, std::vector<Drag>>> direct(report.levels.size());
-    auto record = [&](std::size_t li, Kind kind, const RunResult& r, const std::vector<Drag>& shots) {
-        LevelReport& l = report.levels[li];
-        KindStats& k = kind == Kind::Single  ? l.single
-                       : kind == Kind::Two   ? l.two
-                       : kind == Kind::Three ? l.three
-                                             : l.targeted;
-        ++k.runs;
-        if (!r.passed) return;
-        ++k.passes;
-        if (k.fewest == 0 || r.shotsUsed < k.fewest) k.fewest = r.shotsUsed;
-        passing[li].push_back(
-            {r, std::vector<Drag>(shots.begin(), shots.begin() + std::min<std::size_t>(shots.size(), r.shotsUsed))});
-    };
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
+    std::vector<std::map<std::string, std::vector<Drag>>> direct(count);
+    std::vector<std::vector<Candidate>> singles(count);
+    for (std::size_t j = 0; j < results.size(); ++j) {
         const RunResult& r = results[j];
-        const std::size_t li = tags[j].level;
+        const Tag& t = batch.tags[j];
         if (!r.booted) {
-            report.levels[li].warnings.push_back("a search run failed: " + r.error);
+            report.levels[t.level].warnings.push_back("a search run failed: " + r.error);
             continue;
         }
-        record(li, tags[j].kind, r, jobs[j].shots);
-        if (tags[j].kind == Kind::Single && !r.hit.empty()) {
-            const auto& needs = report.levels[li].needs;
-            const bool usedNeed = std::any_of(r.touched.begin(), r.touched.end(), [&](const std::string& t) {
-                return std::find(needs.begin(), needs.end(), KindOf(t)) != needs.end();
-            });
-            if (!usedNeed) direct[li][r.hit.front()].push_back(jobs[j].shots.front());
+        keep(t.level, t.kind, r, batch.specs[j].shots);
+        if (t.kind != Kind::Single) continue;
+        singles[t.level].push_back(played[t.level].back());
+        if (!r.hit.empty() && NeedsTouched(report.levels[t.level], r) == 0)
+            direct[t.level][r.hit.front()].push_back(batch.specs[j].shots.front());
+    }
+
+    // Phase 2b: the single shots refined around the near-misses, finer each round.
+    for (int round = 0; round < o.refineRounds && o.refine > 0; ++round) {
+        batch = {};
+        for (std::size_t li = 0; li < count; ++li) {
+            if (!playable[li] || singles[li].empty()) continue;
+            const float lo = minDis[li], hi = std::max(maxDis[li], minDis[li]);
+            const float scale = 1.0f / static_cast<float>(2 << round);
+            const float aStep = 360.0f / static_cast<float>(std::max(o.angles, 1)) * scale;
+            const float pStep = (hi - lo) / static_cast<float>(std::max(o.powers - 1, 1)) * scale;
+            std::vector<std::vector<Drag>> next;
+            for (const Candidate* c : Best(singles[li], o.refine, false)) Around(c->shots, aStep, pStep, lo, hi, next);
+            for (auto& shots : next) {
+                RunSpec s;
+                s.level = report.levels[li].number;
+                s.shots = std::move(shots);
+                batch.Add(s, {li, Kind::Refined});
+            }
+        }
+        results = PlayBatch(report, o, "refine " + std::to_string(round + 1), batch);
+        for (std::size_t j = 0; j < results.size(); ++j) {
+            if (!results[j].booted) continue;
+            const Tag& t = batch.tags[j];
+            keep(t.level, Kind::Refined, results[j], batch.specs[j].shots);
+            singles[t.level].push_back(played[t.level].back());
+            if (!results[j].hit.empty() && NeedsTouched(report.levels[t.level], results[j]) == 0)
+                direct[t.level][results[j].hit.front()].push_back(batch.specs[j].shots.front());
         }
     }
 
     // Phase 3: targeted sequences, one direct shot per animal, in a random order.
-    jobs.clear();
-    tags.clear();
-    for (std::size_t li = 0; li < report.levels.size() && o.targeted > 0; ++li) {
+    batch = {};
+    for (std::size_t li = 0; li < count && o.targeted > 0; ++li) {
         const LevelReport& l = report.levels[li];
         std::vector<std::string> animals;
         for (const auto& [name, shots] : direct[li]) animals.push_back(name);
@@ -360,20 +604,247 @@ CheckReport RunCheck(const CheckOptions& o) {
                 d.wait = 90;
                 s.shots.push_back(d);
             }
-            jobs.push_back(s);
-            tags.push_back({li, Kind::Targeted, kReferenceSize});
+            batch.Add(s, {li, Kind::Targeted});
         }
     }
-    Progressor p3(o.progress, "targeted");
-    results = RunAll(jobs, o.jobs, o.assetsDir, std::ref(p3));
-    p3.Finish();
-    report.runs += static_cast<long long>(jobs.size());
-    for (std::size_t j = 0; j < jobs.size(); ++j)
-        if (results[j].booted) record(tags[j].level, Kind::Targeted, results[j], jobs[j].shots);
+    results = PlayBatch(report, o, "targeted", batch);
+    for (std::size_t j = 0; j < results.size(); ++j)
+        if (results[j].booted) keep(batch.tags[j].level, Kind::Targeted, results[j], batch.specs[j].shots);
+
+    // Phase 4: the beam search. Each depth extends the best sequences of the
+    // depth before (varied: at most two alike) by one shot over angle x power
+    // x the wait before it, then refines the best of them; it goes as deep as
+    // the level's par, and stops at a depth where something passed.
+    std::vector<std::vector<Candidate>> frontier = singles;
+    std::vector<bool> beamDone(count, false);
+    for (int depth = 2; depth <= o.beamDepth && o.beamWidth > 0; ++depth) {
+        std::vector<std::vector<Candidate>> reached(count);
+        for (int round = 0; round <= o.refineRounds; ++round) {
+            batch = {};
+            for (std::size_t li = 0; li < count; ++li) {
+                const LevelReport& l = report.levels[li];
+                const int par = l.par > 0 ? l.par : (l.hasSolution ? static_cast<int>(l.solution.size()) : 3);
+                if (!playable[li] || beamDone[li] || depth > par) continue;
+                const float lo = minDis[li], hi = std::max(maxDis[li], minDis[li]);
+                std::vector<std::vector<Drag>> next;
+                if (round == 0) {
+                    for (const Candidate* c : Best(frontier[li], o.beamWidth, true))
+                        for (int w : o.beamWaits)
+                            for (int a = 0; a < o.beamAngles; ++a)
+                                for (int p = 0; p < o.beamPowers; ++p) {
+                                    std::vector<Drag> s = c->shots;
+                                    s.back().wait = w;
+                                    const float angle =
+                                        -180.0f + 360.0f * (static_cast<float>(a) + 0.5f) / static_cast<float>(o.beamAngles);
+                                    const float power =
+                                        o.beamPowers > 1 ? lo + (hi - lo) * static_cast<float>(p) /
+                                                                    static_cast<float>(o.beamPowers - 1)
+                                                         : hi;
+                                    s.push_back(DragFor(angle, power, 10, 0));
+                                    next.push_back(std::move(s));
+                                }
+                } else {
+                    const float scale = 1.0f / static_cast<float>(2 << (round - 1));
+                    const float aStep = 360.0f / static_cast<float>(std::max(o.beamAngles, 1)) * scale;
+                    const float pStep = (hi - lo) / static_cast<float>(std::max(o.beamPowers - 1, 1)) * scale;
+                    for (const Candidate* c : Best(reached[li], o.refine, false))
+                        Around(c->shots, aStep, pStep, lo, hi, next);
+                }
+                for (auto& shots : next) {
+                    RunSpec s;
+                    s.level = l.number;
+                    s.shots = std::move(shots);
+                    batch.Add(s, {li, Kind::Beam});
+                }
+                report.levels[li].beamDepth = depth;
+            }
+            if (batch.specs.empty()) break;
+            results = PlayBatch(report, o,
+                                "beam depth " + std::to_string(depth) +
+                                    (round == 0 ? std::string() : ", refine " + std::to_string(round)),
+                                batch);
+            for (std::size_t j = 0; j < results.size(); ++j) {
+                if (!results[j].booted) continue;
+                const Tag& t = batch.tags[j];
+                keep(t.level, Kind::Beam, results[j], batch.specs[j].shots);
+                reached[t.level].push_back(played[t.level].back());
+            }
+        }
+        for (std::size_t li = 0; li < count; ++li) {
+            if (std::any_of(reached[li].begin(), reached[li].end(),
+                            [](const Candidate& c) { return c.result.passed; }))
+                beamDone[li] = true;
+            frontier[li] = std::move(reached[li]);
+        }
+    }
+
+    // Phase 5: each recorded shot's window, and whether any recorded shot is idle.
+    batch = {};
+    const std::vector<float> angleSteps =
+        o.fullWindows ? std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 6.0f}
+                      : std::vector<float>{0.5f};
+    const std::vector<float> powerSteps = o.fullWindows
+                                              ? std::vector<float>{5, 10, 15, 20, 30, 40, 60, 90}
+                                              : std::vector<float>{10};
+    for (std::size_t li = 0; li < count; ++li) {
+        LevelReport& l = report.levels[li];
+        if (!solved[li]) continue;
+        l.windows.resize(l.solution.size());
+        for (std::size_t i = 0; i < l.solution.size(); ++i) {
+            const Drag& d = l.solution[i];
+            l.windows[i].angle = AngleOf(d);
+            l.windows[i].power = PowerOf(d);
+            l.windows[i].wait = d.wait;
+            auto add = [&](float da, float dp) {
+                RunSpec s;
+                s.level = l.number;
+                s.shots = l.solution;
+                s.shots[i] = Nudged(d, da, dp);
+                Tag t{li, Kind::Window};
+                t.shot = static_cast<int>(i);
+                t.dAngle = da;
+                t.dPower = dp;
+                batch.Add(s, t);
+            };
+            for (float sign : {-1.0f, 1.0f}) {
+                for (float a : angleSteps) add(sign * a, 0);
+                for (float p : powerSteps) add(0, sign * p);
+                add(sign * 0.5f, 10);
+                add(sign * 0.5f, -10);
+            }
+            RunSpec without;
+            without.level = l.number;
+            without.shots = l.solution;
+            if (i > 0) without.shots[i - 1].wait += d.frames + d.wait;
+            without.shots.erase(without.shots.begin() + static_cast<std::ptrdiff_t>(i));
+            Tag t{li, Kind::Idle};
+            t.shot = static_cast<int>(i);
+            if (!without.shots.empty()) batch.Add(without, t);
+        }
+    }
+    results = PlayBatch(report, o, "windows", batch);
+    {
+        // passes[level][shot] -> (nudge -> passed)
+        std::map<std::pair<std::size_t, int>, std::map<std::pair<float, float>, bool>> nudges;
+        for (std::size_t j = 0; j < results.size(); ++j) {
+            const Tag& t = batch.tags[j];
+            LevelReport& l = report.levels[t.level];
+            const RunResult& r = results[j];
+            const bool ok = r.booted && r.passed && r.shotsUsed <= static_cast<int>(l.solution.size());
+            if (t.kind == Kind::Idle) {
+                if (ok) l.windows[t.shot].idle = true;
+                continue;
+            }
+            nudges[{t.level, t.shot}][{t.dAngle, t.dPower}] = ok;
+        }
+        for (auto& [key, passed] : nudges) {
+            ShotWindow& w = report.levels[key.first].windows[key.second];
+            auto reach = [&](float sign, bool angle) {
+                float last = 0;
+                for (float step : angle ? angleSteps : powerSteps) {
+                    const auto it = passed.find(angle ? std::make_pair(sign * step, 0.0f)
+                                                      : std::make_pair(0.0f, sign * step));
+                    if (it == passed.end() || !it->second) break;
+                    last = step;
+                }
+                return last;
+            };
+            w.angleMinus = reach(-1, true);
+            w.anglePlus = reach(1, true);
+            w.powerMinus = reach(-1, false);
+            w.powerPlus = reach(1, false);
+            w.boxPasses = passed[{-0.5f, 10.0f}] && passed[{-0.5f, -10.0f}] && passed[{0.5f, 10.0f}] &&
+                          passed[{0.5f, -10.0f}];
+        }
+    }
+
+    // Phase 6: some search runs played again, as a replay and after a pass:
+    // each must end exactly as it did from a fresh start.
+    batch = {};
+    for (std::size_t li = 0; li < count && o.replays > 0; ++li) {
+        const LevelReport& l = report.levels[li];
+        std::vector<std::size_t> eventful, passes;
+        for (std::size_t k = 0; k < played[li].size(); ++k) {
+            const RunResult& r = played[li][k].result;
+            if (r.passed)
+                passes.push_back(k);
+            else if (!r.hit.empty() || Signature(r).size() > 3)
+                eventful.push_back(k);
+        }
+        std::vector<std::size_t> pick;
+        auto spread = [&](const std::vector<std::size_t>& from, std::size_t n) {
+            for (std::size_t i = 0; i < n && i < from.size(); ++i) pick.push_back(from[i * from.size() / n]);
+        };
+        const std::size_t want = static_cast<std::size_t>(o.replays);
+        spread(passes, std::min(passes.size(), want / 4));
+        spread(eventful, want - pick.size());
+        const std::vector<Drag> previous = PreviousSolution(l.number, assets);
+        for (std::size_t k : pick) {
+            RunSpec s;
+            s.level = l.number;
+            s.shots = played[li][k].shots;
+            s.start = Start::Retry;
+            Tag t{li, Kind::Replay};
+            t.start = Start::Retry;
+            t.of = k;
+            batch.Add(s, t);
+            if (previous.empty()) continue;
+            s.start = Start::AfterPass;
+            s.previousShots = previous;
+            t.start = Start::AfterPass;
+            batch.Add(s, t);
+        }
+    }
+    results = PlayBatch(report, o, "replays", batch);
+    std::vector<std::vector<std::pair<RunResult, std::vector<Drag>>>> extra(count);  // for the world faults
+    for (std::size_t j = 0; j < results.size(); ++j) {
+        const Tag& t = batch.tags[j];
+        LevelReport& l = report.levels[t.level];
+        const RunResult& r = results[j];
+        if (!r.booted) continue;
+        const Candidate& fresh = played[t.level][t.of];
+        ++l.replayRuns;
+        extra[t.level].push_back({r, fresh.shots});
+        if (r.digest == fresh.result.digest) continue;
+        ++l.replayMismatches;
+        if (l.replayExample.empty() || fresh.shots.size() < l.replayExample.size()) {
+            l.replayExample = fresh.shots;
+            l.replayWhat = std::string(t.start == Start::Retry ? "after the round arrow" : "after a pass") +
+                           ": " + r.digest + " | fresh: " + fresh.result.digest;
+        }
+    }
 
     // Summaries and verdicts.
-    for (std::size_t li = 0; li < report.levels.size(); ++li) {
+    for (std::size_t li = 0; li < count; ++li) {
         LevelReport& l = report.levels[li];
+        auto flag = [&](const char* rule, const std::string& line) {
+            (o.warnOnly.count(rule) ? l.warnings : l.problems).push_back(line);
+        };
+        // The world faults of every run the search played.
+        auto faults = [&](const RunResult& r, const std::vector<Drag>& shots) {
+            if (!r.lost.empty()) NoteFault(l.lost, r, shots, r.lost);
+            if (!r.floating.empty()) NoteFault(l.floating, r, shots, r.floating);
+            if (r.SilentDeadEnd()) {
+                std::vector<std::string> who = r.hit;
+                NoteFault(l.silentDeadEnd, r, shots, who);
+            }
+        };
+        for (const Candidate& c : played[li]) faults(c.result, c.shots);
+        for (const auto& [r, shots] : extra[li]) faults(r, shots);
+        auto fault = [&](const Fault& f, const char* what) {
+            if (f.runs == 0) return;
+            std::string line = std::to_string(f.runs) + " search run(s) " + what + " (" + f.what + "); for example " +
+                               SolutionJson(f.example);
+            flag("world", line);
+        };
+        fault(l.lost, "left an animal below the world");
+        fault(l.floating, "left an animal floating with nothing under or holding it");
+        fault(l.silentDeadEnd, "ended in a dead end the game did not announce");
+        if (l.replayMismatches > 0)
+            flag("replays", std::to_string(l.replayMismatches) + " of " + std::to_string(l.replayRuns) +
+                                 " run(s) played again ended otherwise than from a fresh start; for example " +
+                                 SolutionJson(l.replayExample) + " " + l.replayWhat);
+
         const auto& runs = passing[li];
         l.passingRuns = static_cast<int>(runs.size());
         std::set<std::string> every, everyKinds;
@@ -400,14 +871,10 @@ CheckReport RunCheck(const CheckOptions& o) {
             const bool anyProp =
                 std::any_of(kinds.begin(), kinds.end(), [](const std::string& k) { return k != "Floor"; });
             if (!anyProp) ++l.passesWithoutProps;
-            if (!l.needs.empty()) {
-                const bool usedNeed = std::any_of(l.needs.begin(), l.needs.end(),
-                                                  [&](const std::string& n) { return kinds.count(n) > 0; });
-                if (!usedNeed) {
-                    if (l.passesWithoutNeeds == 0 || shots.size() < l.withoutNeedsExample.size())
-                        l.withoutNeedsExample = shots;
-                    ++l.passesWithoutNeeds;
-                }
+            if (!UsesNeeds(l.needSets, r.touched)) {
+                if (l.passesWithoutNeeds == 0 || shots.size() < l.withoutNeedsExample.size())
+                    l.withoutNeedsExample = shots;
+                ++l.passesWithoutNeeds;
             }
             const int used = r.shotsUsed;
             if (used > 0 && (l.fewest == 0 || used < l.fewest)) {
@@ -419,15 +886,46 @@ CheckReport RunCheck(const CheckOptions& o) {
         l.everyPassKinds = {everyKinds.begin(), everyKinds.end()};
         if (l.passesWithoutNeeds > 0) {
             std::string needs;
-            for (const auto& n : l.needs) needs += (needs.empty() ? "" : ", ") + n;
-            l.problems.push_back(std::to_string(l.passesWithoutNeeds) + " passing run(s) touched none of the needed " +
-                                 needs + "; for example " + SolutionJson(l.withoutNeedsExample));
+            for (const auto& set : l.needSets) {
+                std::string one;
+                for (const auto& n : set) one += (one.empty() ? "" : " and ") + n;
+                needs += (needs.empty() ? "" : ", or ") + one;
+            }
+            flag("needs", std::to_string(l.passesWithoutNeeds) + " passing run(s) skipped a needed prop (" +
+                                 needs + "); for example " + SolutionJson(l.withoutNeedsExample));
         }
         if (l.par > 0 && l.fewest > 0 && l.fewest < l.par)
-            l.warnings.push_back("\"par\" is " + std::to_string(l.par) + " but " + std::to_string(l.fewest) +
+            flag("par", "\"par\" is " + std::to_string(l.par) + " but " + std::to_string(l.fewest) +
                                  " shot(s) pass: " + SolutionJson(l.fewestDrags));
-        if (l.par > 0 && l.hasSolution && l.solutionShots > 0 && l.solutionShots < l.par)
-            l.warnings.push_back("the recorded solution passes with fewer shots than \"par\"");
+        if (solved[li]) {
+            if (l.par == 0)
+                l.warnings.push_back("gives no \"par\"; the search's fewest is " + std::to_string(l.fewest));
+            else if (l.solutionShots > l.par)
+                flag("par", "the recorded solution takes " + std::to_string(l.solutionShots) +
+                                     " shots, more than \"par\" " + std::to_string(l.par) +
+                                     ": it earns fewer than 3 stars");
+            else if (l.solutionShots < l.par)
+                flag("par", "the recorded solution passes with fewer shots than \"par\"");
+            if (l.solutionShots < static_cast<int>(l.solution.size()))
+                flag("windows", "the level is passed before the last " +
+                                     std::to_string(l.solution.size() - static_cast<std::size_t>(l.solutionShots)) +
+                                     " recorded shot(s)");
+            for (std::size_t i = 0; i < l.windows.size(); ++i) {
+                const ShotWindow& w = l.windows[i];
+                char buf[200];
+                if (w.idle) {
+                    flag("windows", "recorded shot " + std::to_string(i + 1) +
+                                         " is idle: the solution passes without it");
+                } else if (!w.Wide()) {
+                    std::snprintf(buf, sizeof buf,
+                                  "recorded shot %zu passes only within -%.2f/+%.2f degrees and -%.0f/+%.0f px%s "
+                                  "(wanted: 0.5 degrees and 10 px each way)",
+                                  i + 1, w.angleMinus, w.anglePlus, w.powerMinus, w.powerPlus,
+                                  w.boxPasses ? "" : ", and not at every corner of that box");
+                    flag("windows", buf);
+                }
+            }
+        }
     }
     // The collection over the checked levels: which babies their solutions give.
     std::set<std::string> given;
@@ -452,10 +950,24 @@ bool ParseSolution(const std::string& text, std::vector<Drag>& out, std::string&
     return ReadDrags(doc, out, error);
 }
 
+namespace {
+
+/// A coordinate as the solution format writes it: whole pixels as integers,
+/// else to a tenth of a pixel.
+json Coordinate(float v) {
+    const float tenth = std::round(v * 10.0f) / 10.0f;
+    if (tenth == std::round(tenth)) return static_cast<long long>(std::lround(tenth));
+    return std::round(static_cast<double>(v) * 10.0) / 10.0;
+}
+
+}  // namespace
+
 std::string SolutionJson(const std::vector<Drag>& drags) {
     json a = json::array();
     for (const Drag& d : drags)
-        a.push_back({{"drag", {d.x1, d.y1, d.x2, d.y2}}, {"frames", d.frames}, {"wait", d.wait}});
+        a.push_back({{"drag", {Coordinate(d.x1), Coordinate(d.y1), Coordinate(d.x2), Coordinate(d.y2)}},
+                     {"frames", d.frames},
+                     {"wait", d.wait}});
     return a.dump();
 }
 
@@ -506,6 +1018,47 @@ std::string ReportJson(const CheckReport& r) {
                   {"passingRunsTouching", l.touchCounts},
                   {"passesWithoutNeeds", l.passesWithoutNeeds},
                   {"passesWithoutProps", l.passesWithoutProps}};
+        j["needSets"] = l.needSets;
+        j["solution"]["passesOnStart"] = l.solutionByStart;
+        json windows = json::array();
+        std::vector<Drag> centred = l.solution;
+        for (std::size_t i = 0; i < l.windows.size(); ++i) {
+            const ShotWindow& w = l.windows[i];
+            auto r2 = [](float v) { return std::round(v * 100.0f) / 100.0f; };
+            windows.push_back({{"shot", i + 1},
+                               {"angle", r2(w.angle)},
+                               {"power", r2(w.power)},
+                               {"wait", w.wait},
+                               {"angleWindow", {-r2(w.angleMinus), r2(w.anglePlus)}},
+                               {"powerWindow", {-r2(w.powerMinus), r2(w.powerPlus)}},
+                               {"boxPasses", w.boxPasses},
+                               {"wide", w.Wide()},
+                               {"idle", w.idle}});
+            if (i < centred.size())
+                centred[i] = Nudged(centred[i], (w.anglePlus - w.angleMinus) / 2, (w.powerPlus - w.powerMinus) / 2);
+        }
+        j["solution"]["shotWindows"] = windows;
+        j["solution"]["centred"] = DragsJson(l.windows.empty() ? std::vector<Drag>{} : centred);
+        j["refined"] = StatsJson(l.refined);
+        j["beam"] = StatsJson(l.beam);
+        j["beam"]["depth"] = l.beamDepth;
+        json effort = json::object();
+        long long total = 0;
+        for (const auto& [k, n] : l.effort) {
+            effort[k] = n;
+            total += n;
+        }
+        effort["total"] = total;
+        j["effort"] = effort;
+        j["replays"] = {{"runs", l.replayRuns},
+                        {"mismatches", l.replayMismatches},
+                        {"example", DragsJson(l.replayExample)},
+                        {"what", l.replayWhat}};
+        auto fault = [&](const Fault& f) {
+            return json{{"runs", f.runs}, {"example", DragsJson(f.example)}, {"animals", f.what}};
+        };
+        j["world"] = {{"lost", fault(l.lost)}, {"floating", fault(l.floating)},
+                      {"silentDeadEnd", fault(l.silentDeadEnd)}};
         levels.push_back(j);
     }
     const CheckOptions& o = r.options;
@@ -516,6 +1069,17 @@ std::string ReportJson(const CheckReport& r) {
                   {"twoShotSequences", o.pairs},
                   {"threeShotSequences", o.triples},
                   {"targetedSequences", o.targeted},
+                  {"refine", {{"nearMisses", o.refine}, {"rounds", o.refineRounds}}},
+                  {"beam",
+                   {{"width", o.beamWidth},
+                    {"angles", o.beamAngles},
+                    {"powers", o.beamPowers},
+                    {"waits", o.beamWaits},
+                    {"maxDepth", o.beamDepth}}},
+                  {"windows", o.fullWindows ? "measured" : "box only"},
+                  {"replaysPerLevel", o.replays},
+                  {"jobs", o.jobs},
+                  {"seconds", std::round(r.seconds)},
                   {"seed", o.seed},
                   {"solutionSizes", o.otherSizes ? json::array({"1080x1920", "720x1280", "1080x2400", "1536x2048"})
                                                  : json::array({"1080x1920"})}}},
@@ -583,10 +1147,31 @@ std::string ReportText(const CheckReport& r) {
             if (l.solutionBabies.empty()) out << " none";
             out << "\n";
         }
+        if (!l.solutionByStart.empty()) {
+            out << "  replayed ";
+            for (const auto& [start, ok] : l.solutionByStart) out << " " << start << (ok ? "" : " (NOT)");
+            out << "\n";
+        }
+        for (std::size_t i = 0; i < l.windows.size(); ++i) {
+            const ShotWindow& w = l.windows[i];
+            std::snprintf(buf, sizeof buf,
+                          "  shot %zu    %7.2f deg %5.0f px wait %3d: -%.2f/+%.2f deg, -%.0f/+%.0f px%s%s\n", i + 1,
+                          w.angle, w.power, w.wait, w.angleMinus, w.anglePlus, w.powerMinus, w.powerPlus,
+                          w.boxPasses ? "" : ", a corner fails", w.idle ? ", IDLE" : "");
+            out << buf;
+        }
         rate("single", l.single);
+        rate("refined", l.refined);
         rate("two", l.two);
         rate("three", l.three);
         rate("targeted", l.targeted);
+        rate("beam", l.beam);
+        long long total = 0;
+        for (const auto& [k, n] : l.effort) total += n;
+        out << "  effort    " << total << " runs";
+        if (l.beamDepth > 0) out << ", beam to depth " << l.beamDepth;
+        if (l.replayRuns > 0) out << ", " << l.replayRuns << " replays (" << l.replayMismatches << " differ)";
+        out << "\n";
         if (l.passingRuns > 0) {
             out << "  fewest shots found: " << l.fewest << "  " << SolutionJson(l.fewestDrags) << "\n";
             out << "  touched by every pass:";

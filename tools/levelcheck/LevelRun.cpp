@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "app/Autoplay.h"
@@ -17,6 +18,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/HingeJoint2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/RenderModule.h"
@@ -34,14 +37,20 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 /// Below this height (world units) an arrow has left every level for good.
 constexpr float kGoneBelow = -30.0f;
+/// This far below the lowest collider of a level is below its world.
+constexpr float kBelowLowest = 4.0f;
+/// Frames a pair in love may go without getting closer before it counts as
+/// stuck, and frames the game then has to open its fail window.
+constexpr int kStuckFrames = 300;
+constexpr int kAnnounceFrames = 300;
 
 Drag Centred(float dx, float dy, int frames, int wait) {
     // dx, dy: the drag with y upward; the solution format's y runs downward.
     Drag d;
-    d.x1 = static_cast<int>(std::lround(540.0f - dx / 2.0f));
-    d.y1 = static_cast<int>(std::lround(960.0f + dy / 2.0f));
-    d.x2 = static_cast<int>(std::lround(540.0f + dx / 2.0f));
-    d.y2 = static_cast<int>(std::lround(960.0f - dy / 2.0f));
+    d.x1 = std::round(540.0f - dx / 2.0f);
+    d.y1 = std::round(960.0f + dy / 2.0f);
+    d.x2 = std::round(540.0f + dx / 2.0f);
+    d.y2 = std::round(960.0f - dy / 2.0f);
     d.frames = frames;
     d.wait = wait;
     return d;
@@ -58,6 +67,10 @@ public:
         mTouched.insert(std::string(kind) + ":" + prop.name());
     }
     void Close() { mClosed = true; }
+    void Reset() {
+        mTouched.clear();
+        mClosed = false;
+    }
     std::vector<std::string> List() const { return {mTouched.begin(), mTouched.end()}; }
 
 private:
@@ -80,25 +93,29 @@ public:
         ListenerScope listen(&mRecorder);
         if (!Boot()) return mResult;
         mResult.booted = true;
-        for (std::size_t i = 0; i < mSpec.shots.size() && !Done(); ++i) {
-            const Drag& d = mSpec.shots[i];
-            if (Fire(d)) break;
-            ++mResult.shotsUsed;
-            if (Done()) break;
-            for (int f = 0; f < d.wait && !Done(); ++f) Frame();
+        if (mSpec.start == Start::Retry) {
+            // The same shots once, as a player would before trying again.
+            PlayShots();
+            if (OnScreen("WinUI/AnimCom/n7")) {
+                for (int i = 0; i < 90 && OnScreen("WinUI"); ++i) mEngine.Frame();  // the window settles
+                TapUi("WinUI/AnimCom/n7");
+                CloseAd();
+            } else if (OnScreen("FailUI/n7")) {
+                TapUi("FailUI/n7");
+                CloseAd();
+            } else {
+                TapUi("GameUI/n38");
+            }
+            if (!EnterLevel()) return mResult;
         }
-        int calm = 0;
-        for (int f = 0; f < mSpec.settleLimit && !Done(); ++f) {
-            Frame();
-            calm = Moving() ? 0 : calm + 1;
-            if (calm >= 30) break;
-        }
-        mResult.passed = Done();
+        PlayShots();
+        mResult.passed = Done() && !OnScreen("FailUI");
         if (!mSpec.screenshotDir.empty()) Screenshot();
         mResult.pairs = GameControl::Instance().matchNum() / 2;
         for (const auto& stage : LocalData::Instance().ReadBabyList().stageBabyFiles)
             mResult.babies.insert(mResult.babies.end(), stage.babyId.begin(), stage.babyId.end());
         mResult.touched = mRecorder.List();
+        Survey();
         return mResult;
     }
 
@@ -137,13 +154,40 @@ private:
         }).TapUi(path);
     }
 
+    /// The interstitial that may follow a result window's button, closed as a player would.
+    void CloseAd() {
+        if (!Until("AdUI/closeBtn", 240)) return;
+        TapUi("AdUI/closeBtn");
+        for (int i = 0; i < 120 && OnScreen("AdUI"); ++i) mEngine.Frame();
+    }
+
     bool Boot() {
-        LocalData::Instance().SetLevel(mSpec.level);
+        int saved = mSpec.level;
+        if (mSpec.start == Start::AfterPass) saved = mSpec.level > 1 ? mSpec.level - 1 : 25;
+        LocalData::Instance().SetLevel(saved);
         if (!mEngine.Scenes().LoadSceneNow("Loading")) return Fail("the game's scenes are missing or broken");
         if (!Until("MainUI/bg", 600)) return Fail("the main menu did not appear");
         // The menu takes taps once the transition over it has played.
         for (int i = 0; i < 120 && OnScreen("TransitionUI"); ++i) mEngine.Frame();
         TapUi("MainUI/bg");
+        if (mSpec.start == Start::AfterPass) {
+            if (!Until("GameUI", 300)) return Fail("the level before did not start");
+            for (int i = 0; i < 40; ++i) mEngine.Frame();
+            for (const Drag& d : mSpec.previousShots) {
+                FireRaw(d);
+                for (int f = 0; f < d.wait; ++f) mEngine.Frame();
+            }
+            if (!Until("WinUI/AnimCom/n2", 60 * 40)) return Fail("the level before was not passed by its solution");
+            for (int i = 0; i < 90; ++i) mEngine.Frame();  // the success window settles
+            TapUi("WinUI/AnimCom/n2");
+            CloseAd();
+        }
+        return EnterLevel();
+    }
+
+    /// Waits for the level to be in play and takes hold of it; what an
+    /// earlier attempt recorded is forgotten.
+    bool EnterLevel() {
         if (!Until("GameUI", 300)) return Fail("the level did not start");
         for (int i = 0; i < 40; ++i) mEngine.Frame();  // the transition and the level settle
         mLevel = mEngine.GetWorld().Find(SceneNames::GameLevel);
@@ -157,8 +201,23 @@ private:
         }
         std::vector<Animal*> animals;
         mLevel->GetComponentsInChildren<Animal>(animals);
+        mAnimals.clear();
         for (Animal* a : animals) mAnimals.emplace_back(a);
         mWasHit.assign(mAnimals.size(), false);
+        // Below the lowest solid thing of the level is below the world.
+        std::vector<engine::Collider2D*> colliders;
+        mLevel->GetComponentsInChildren<engine::Collider2D>(colliders);
+        mFloor = 0;
+        for (engine::Collider2D* c : colliders)
+            mFloor = std::min(mFloor, c->transform().position().y);
+        mFloor -= kBelowLowest;
+        mRecorder.Reset();
+        mResult.shotsUsed = 0;
+        mResult.frames = 0;
+        mResult.hit.clear();
+        mPassedSeen = false;
+        mBestGap = 1e9f;
+        mLastCloser = 0;
         return true;
     }
 
@@ -167,11 +226,39 @@ private:
         return false;
     }
 
+    /// Fires the shots, then plays on until the level is done or nothing
+    /// that could still finish it moves.
+    void PlayShots() {
+        for (std::size_t i = 0; i < mSpec.shots.size() && !Done(); ++i) {
+            const Drag& d = mSpec.shots[i];
+            if (Fire(d)) break;
+            ++mResult.shotsUsed;
+            if (Done()) break;
+            for (int f = 0; f < d.wait && !Done(); ++f) Frame();
+        }
+        int calm = 0;
+        for (int f = 0; f < mSpec.settleLimit && !Done(); ++f) {
+            Frame();
+            calm = Moving() ? 0 : calm + 1;
+            if (calm >= 30) break;
+        }
+    }
+
+    void FireRaw(const Drag& d) {
+        const app::ScreenDrag s =
+            app::ReferenceDragToScreen(d.x1, d.y1, d.x2, d.y2, mEngine.screenWidth(), mEngine.screenHeight(),
+                                       engine::GRoot::Of(mEngine).contentScaleFactor());
+        engine::Finger(mEngine, [this] {
+            mEngine.Frame();
+            return true;
+        }).Drag({s.fromX, s.fromY}, {s.toX, s.toY}, d.frames);
+    }
+
     /// Fires one shot; true when the level was passed during it.
     bool Fire(const Drag& d) {
-        const app::ScreenDrag s = app::ReferenceDragToScreen(
-            static_cast<float>(d.x1), static_cast<float>(d.y1), static_cast<float>(d.x2), static_cast<float>(d.y2),
-            mEngine.screenWidth(), mEngine.screenHeight(), engine::GRoot::Of(mEngine).contentScaleFactor());
+        const app::ScreenDrag s =
+            app::ReferenceDragToScreen(d.x1, d.y1, d.x2, d.y2, mEngine.screenWidth(), mEngine.screenHeight(),
+                                       engine::GRoot::Of(mEngine).contentScaleFactor());
         engine::Finger(mEngine, [this] {
             Frame();
             return true;
@@ -193,6 +280,7 @@ private:
             mPassedSeen = true;
             mRecorder.Close();  // what happens after the pass did not make it
         }
+        if (OnScreen("FailUI")) mResult.announced = true;
     }
 
     void Screenshot() {
@@ -205,23 +293,107 @@ private:
     bool PairsMet() const { return mResult.target > 0 && GameControl::Instance().matchNum() / 2 >= mResult.target; }
 
     bool Done() {
+        if (mResult.announced) return true;  // the game said the level cannot be finished
         if (!mSpec.untilPassWindow) return mPassedSeen;
         return OnScreen("WinUI/AnimCom/n2");
     }
 
-    /// Whether an arrow still flies or a pair still walks toward each other.
+    /// Summed distance between walking partners; 0 when none walks.
+    float WalkingGap() {
+        float gap = 0;
+        for (auto& h : mAnimals) {
+            Animal* a = h.Get();
+            if (!a || a->state != AnimalState::Match) continue;
+            if (engine::Transform* p = a->matchTrans()) gap += (p->position() - a->transform().position()).Magnitude();
+        }
+        return gap;
+    }
+
+    /// Whether an arrow still flies, a loose body still moves, or a pair in
+    /// love still gets closer (or did within the last few seconds).
     bool Moving() {
         mArrows.clear();
         if (mLevel) mLevel->GetComponentsInChildren<Arrow>(mArrows);
         for (Arrow* a : mArrows) {
-            if (a->transform().position().y < kGoneBelow) continue;
+            if (a->transform().position().y < mFloor) continue;
             if (a->state() == Arrow::State::Flying || a->state() == Arrow::State::Bounced) return true;
             if (a->state() == Arrow::State::Dropped && a->rig && a->rig->velocity().Magnitude() > 0.05f) return true;
         }
-        for (auto& h : mAnimals)
-            if (Animal* a = h.Get(); a && a->state == AnimalState::Match) return true;
         // The pass check runs a little after the last step of the pairs' chain.
-        return mPassedSeen && mSpec.untilPassWindow;
+        if (mPassedSeen && mSpec.untilPassWindow) return true;
+        bool walking = false;
+        for (auto& h : mAnimals)
+            if (Animal* a = h.Get(); a && a->state == AnimalState::Match) walking = true;
+        if (!walking) return false;
+        const float gap = WalkingGap();
+        if (gap < mBestGap - 0.05f) {
+            mBestGap = gap;
+            mLastCloser = mResult.frames;
+        }
+        // Partners that stopped getting closer are stuck; the game gets a few
+        // seconds more to say so before the run gives up on them.
+        if (mResult.frames - mLastCloser < kStuckFrames + kAnnounceFrames) return true;
+        if (!mPassedSeen) mResult.stuck = true;
+        return false;
+    }
+
+    /// Nothing solid under the animal's feet within a little, and no joint holding it.
+    bool Unsupported(Animal& a) {
+        engine::GameObject& o = a.gameObject();
+        if (auto* body = o.GetComponent<engine::Rigidbody2D>(); body && body->velocity().Magnitude() > 0.05f)
+            return false;  // on its way somewhere
+        if (auto* joint = o.GetComponent<engine::HingeJoint2D>(); joint && joint->enabled()) return false;
+        const engine::Vec3 p = a.transform().position();
+        float half = 0.5f, width = 0.5f;
+        if (auto* box = o.GetComponent<engine::BoxCollider2D>()) {
+            const engine::Vec3 s = a.transform().lossyScale();
+            half = box->size().y * std::fabs(s.y) * 0.5f - box->offset().y * s.y;
+            width = box->size().x * std::fabs(s.x) * 0.5f;
+        }
+        for (float side : {0.0f, -0.8f, 0.8f}) {
+            mHits.clear();
+            engine::Physics2D::RaycastAll({p.x + side * width, p.y}, {0, -1}, half + 0.3f, mHits);
+            for (const auto& h : mHits) {
+                if (!h.collider || h.collider->isTrigger() || &h.collider->gameObject() == &o) continue;
+                if (h.rigidbody && &h.rigidbody->gameObject() == &o) continue;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /// Where everything came to rest: lost and floating animals, and the digest.
+    void Survey() {
+        std::string d;
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "passed %d shots %d frames %d pairs %d fail %d;", mResult.passed,
+                      mResult.shotsUsed, mResult.frames, mResult.pairs, mResult.announced);
+        d += buf;
+        for (const auto& h : mResult.hit) d += " hit " + h;
+        for (const auto& t : mResult.touched) d += " touched " + t;
+        for (auto& h : mAnimals) {
+            Animal* a = h.Get();
+            if (!a) continue;
+            const engine::Vec3 p = a->transform().position();
+            std::snprintf(buf, sizeof buf, "; %s %s %.4f %.4f", a->gameObject().name().c_str(), a->stateName(), p.x,
+                          p.y);
+            d += buf;
+            if (a->state != AnimalState::Normal && a->state != AnimalState::Eye) ++mResult.inLove;
+            if (p.y < mFloor) {
+                mResult.lost.push_back(a->gameObject().name());
+            } else if (a->state != AnimalState::MatchEnd && !mPassedSeen && Unsupported(*a)) {
+                mResult.floating.push_back(a->gameObject().name());
+            }
+        }
+        mArrows.clear();
+        if (mLevel) mLevel->GetComponentsInChildren<Arrow>(mArrows);
+        for (Arrow* a : mArrows) {
+            const engine::Vec3 p = a->transform().position();
+            std::snprintf(buf, sizeof buf, "; arrow %.4f %.4f", p.x, p.y);
+            d += buf;
+        }
+        mResult.gap = WalkingGap();
+        mResult.digest = d;
     }
 
     RunSpec mSpec;
@@ -233,7 +405,11 @@ private:
     std::vector<engine::Handle<Animal>> mAnimals;
     std::vector<bool> mWasHit;
     std::vector<Arrow*> mArrows;
+    std::vector<engine::RaycastHit2D> mHits;
     bool mPassedSeen = false;
+    float mFloor = kGoneBelow;
+    float mBestGap = 1e9f;
+    int mLastCloser = 0;
     int mShots = 0;
 };
 
@@ -244,11 +420,26 @@ Drag DragFor(float angleDeg, float power, int frames, int wait) {
     return Centred(power * std::cos(a), power * std::sin(a), frames, wait);
 }
 
-float AngleOf(const Drag& d) {
-    return std::atan2(-static_cast<float>(d.y2 - d.y1), static_cast<float>(d.x2 - d.x1)) * 180.0f / kPi;
+float AngleOf(const Drag& d) { return std::atan2(-(d.y2 - d.y1), d.x2 - d.x1) * 180.0f / kPi; }
+
+float PowerOf(const Drag& d) { return std::hypot(d.x2 - d.x1, d.y2 - d.y1); }
+
+Drag Nudged(const Drag& d, float dAngle, float dPower) {
+    const float a = (AngleOf(d) + dAngle) * kPi / 180.0f;
+    const float p = std::max(0.0f, PowerOf(d) + dPower);
+    Drag n = d;
+    n.x2 = std::round((d.x1 + p * std::cos(a)) * 10.0f) / 10.0f;
+    n.y2 = std::round((d.y1 - p * std::sin(a)) * 10.0f) / 10.0f;
+    return n;
 }
 
-float PowerOf(const Drag& d) { return std::hypot(static_cast<float>(d.x2 - d.x1), static_cast<float>(d.y2 - d.y1)); }
+bool RunResult::SilentDeadEnd() const {
+    if (passed || announced) return false;
+    if (stuck) return true;
+    // An animal in love that fell out of the world or hangs in the air can
+    // never meet its partner.
+    return (!lost.empty() || !floating.empty()) && inLove > 0;
+}
 
 RunResult Run(const RunSpec& spec, const std::filesystem::path& saveDir, const std::filesystem::path& assetsDir) {
     // A new player each time: nothing saved by an earlier run carries over.

@@ -3,9 +3,12 @@
 // fresh engine boots to the main menu, the menu starts the level, and the
 // shots are fired through the real input path (the finger on the touch
 // window), exactly as autoplay fires a recorded solution. Nothing is drawn.
-// The run stops as soon as the level's pairs have met (or, for a solution
-// check, when the success window shows), or once no arrow flies and no
-// animal walks any more.
+// A run may also play the level as a replay (the same shots once, then the
+// round arrow, then the shots again) or as the level after a pass (the level
+// before it passed by its solution, then "next"). The run stops as soon as
+// the level's pairs have met (or, for a solution check, when the success
+// window shows), when the fail window shows, or once no arrow flies and no
+// pair in love gets any closer.
 
 #include <filesystem>
 #include <string>
@@ -17,7 +20,7 @@ namespace levelcheck {
 /// (x1, y1), moves to (x2, y2) over `frames` frames and lifts; then `wait`
 /// frames pass. Pixels of the 1080 x 1920 reference screen, origin top-left.
 struct Drag {
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int frames = 20;
     int wait = 30;
 };
@@ -29,10 +32,22 @@ Drag DragFor(float angleDeg, float power, int frames, int wait);
 /// The aim angle (degrees, -180..180) and drag length of a push drag.
 float AngleOf(const Drag& d);
 float PowerOf(const Drag& d);
+/// `d` turned by `dAngle` degrees (counter-clockwise) about where the finger
+/// goes down, and `dPower` reference pixels longer; a tenth of a pixel apart.
+Drag Nudged(const Drag& d, float dAngle, float dPower);
+
+/// How the level is reached before its shots.
+enum class Start {
+    Fresh,      ///< from the main menu of a fresh game
+    Retry,      ///< the shots once, then the round arrow (or the success window's retry), then the shots again
+    AfterPass,  ///< the level before it passed by `previousShots`, then the success window's "next"
+};
 
 struct RunSpec {
     int level = 1;  ///< the saved level number the menu starts
     std::vector<Drag> shots;
+    Start start = Start::Fresh;
+    std::vector<Drag> previousShots;  ///< with Start::AfterPass: a pass of the level before
     int width = 1080, height = 1920;  ///< screen pixels
     /// Play on until the success window shows (the solution check) rather
     /// than stopping when the pairs have met.
@@ -57,6 +72,19 @@ struct RunResult {
     std::vector<std::string> touched;  ///< "Kind:Name" of every prop used before the pass, sorted
     std::vector<std::string> hit;      ///< names of the animals hit by arrows, in order
     std::vector<std::string> babies;   ///< baby ids the run added to the collection
+    int inLove = 0;                    ///< animals in love at the end (waiting, walking or met)
+    float gap = 0;                     ///< summed distance between walking partners at the end (world units)
+    std::vector<std::string> lost;      ///< animals that fell below the world
+    std::vector<std::string> floating;  ///< animals left hanging in the air with nothing under or holding them
+    bool stuck = false;      ///< not passed, and a pair in love stopped getting closer with nothing else moving
+    bool announced = false;  ///< the fail window showed
+    /// The end of the run in numbers (what was hit and touched, the frame
+    /// count, where every animal and arrow came to rest): two runs that end
+    /// alike give the same text.
+    std::string digest;
+    /// True when the run left a dead end the game did not announce: a pair
+    /// stuck, or an animal in love lost or floating, and no fail window.
+    bool SilentDeadEnd() const;
 };
 
 /// Plays one run as a new player. `saveDir` is the settings folder of this

@@ -21,7 +21,9 @@ using json = nlohmann::json;
 json ToJson(const RunResult& r) {
     return {{"booted", r.booted}, {"error", r.error},     {"passed", r.passed}, {"shotsUsed", r.shotsUsed},
             {"frames", r.frames}, {"target", r.target},   {"pairs", r.pairs},   {"minDis", r.minDis},
-            {"maxDis", r.maxDis}, {"touched", r.touched}, {"hit", r.hit},       {"babies", r.babies}};
+            {"maxDis", r.maxDis}, {"touched", r.touched}, {"hit", r.hit},       {"babies", r.babies},
+            {"inLove", r.inLove}, {"gap", r.gap},         {"lost", r.lost},     {"floating", r.floating},
+            {"stuck", r.stuck},   {"announced", r.announced}, {"digest", r.digest}};
 }
 
 RunResult FromJson(const json& j) {
@@ -38,6 +40,13 @@ RunResult FromJson(const json& j) {
     r.touched = j.value("touched", std::vector<std::string>());
     r.hit = j.value("hit", std::vector<std::string>());
     r.babies = j.value("babies", std::vector<std::string>());
+    r.inLove = j.value("inLove", 0);
+    r.gap = j.value("gap", 0.0f);
+    r.lost = j.value("lost", std::vector<std::string>());
+    r.floating = j.value("floating", std::vector<std::string>());
+    r.stuck = j.value("stuck", false);
+    r.announced = j.value("announced", false);
+    r.digest = j.value("digest", std::string());
     return r;
 }
 

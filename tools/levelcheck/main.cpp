@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,18 +19,36 @@ namespace {
 
 const char* kUsage = R"(usage: levelcheck [options] [LEVELS]
 Plays levels on the real game, headless and in parallel, and says whether each
-is a puzzle: its recorded solution passes (on four screen sizes), and no run
-that passes it leaves out every prop its "needs" names.
+is a puzzle: its recorded solution passes (on four screen sizes, as a replay
+after the round arrow and as the level after a pass) with "par" shots, each
+recorded shot passes within at least 0.5 degrees and 10 px each way, no run
+that passes it leaves out a prop its "needs" names, no search passes it in
+fewer shots than its "par", every replay ends as a fresh start does, and no
+run leaves an animal below the world, floating, or in a dead end the game does
+not announce.
 
   LEVELS             level numbers and ranges, such as 7 or 3-5 (default: all 25)
-  --quick            the cheap check the tests run: solutions on 1080x1920, a
-                     36 x 4 grid of single shots and 60 targeted sequences
+  --quick            the cheap check the tests run: solutions on 1080x1920 (and
+                     replayed), the 0.5 degree x 10 px box of each shot, a 36 x 4
+                     grid of single shots refined once, 60 targeted sequences
   --angles N         single shots: angles over the full circle (default 72)
   --powers N         single shots: drag lengths from shortest to longest (default 12)
   --pairs N          random two-shot sequences per level (default 2000)
   --triples N        random three-shot sequences per level (default 2000)
   --targeted N       sequences that hit the animals one by one with shots that
                      touched no needed prop (default 300)
+  --refine N         near-misses refined per level and round (default 32)
+  --rounds N         rounds of refinement, each twice as fine (default 3)
+  --beam N           sequences the beam search keeps at each depth (default 12; 0: none)
+  --beam-grid A,P    angles and drag lengths it tries for each next shot (default 48,4)
+  --beam-waits W,... frames it tries waiting before the next shot (default 30,90,180)
+  --depth N          the beam goes as deep as the level's par, at most N (default 4)
+  --replays N        search runs per level played again as a replay and after a
+                     pass, which must end as they did fresh (default 16)
+  --warn RULE,...    findings of these rules are warnings, not failures (while
+                     content is being changed): world (animals lost, floating
+                     or in a silent dead end), replays, windows (recorded shots'
+                     windows, idle shots), par, needs
   --seed N           seed of the random sequences (default 1)
   --jobs N           worker processes (default: $CUPID_JOBS, else every core)
   --existing         only the levels whose template exists
@@ -44,6 +63,11 @@ that passes it leaves out every prop its "needs" names.
                      counter-example the report printed
   --shots DIR        with --try or --play: a screenshot every half second in DIR
   --size WxH         with --try or --play: the screen size (default 1080x1920)
+  --until-window     with --try or --play: play on until the success window shows,
+                     as the solution check does
+  --start HOW        with --try or --play: "fresh" (default), "retry" (the shots,
+                     the round arrow, the shots again) or "after" (the level
+                     before passed by its solution, then "next")
   --drag ANGLE POWER print that shot as a drag of the solution format
   --chart-from FILE  draw the chart (--chart) from a report written before
   --assets DIR       the game's assets (default: the source tree's)
@@ -120,8 +144,22 @@ int main(int argc, char** argv) {
     bool quick = false, quiet = false, tuned = false, existing = false;
     // --shots goes with --try and --play, wherever it stands.
     int width = 1080, height = 1920;
-    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    levelcheck::Start start = levelcheck::Start::Fresh;
+    bool untilWindow = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--until-window") untilWindow = true;
+        if (i + 1 >= args.size()) break;
         if (args[i] == "--shots") shotsDir = args[i + 1];
+        if (args[i] == "--start") {
+            if (args[i + 1] == "fresh")
+                start = levelcheck::Start::Fresh;
+            else if (args[i + 1] == "retry")
+                start = levelcheck::Start::Retry;
+            else if (args[i + 1] == "after")
+                start = levelcheck::Start::AfterPass;
+            else
+                return Bad("--start wants fresh, retry or after");
+        }
         if (args[i] == "--size" && (std::sscanf(args[i + 1].c_str(), "%dx%d", &width, &height) != 2 || width < 64 ||
                                     height < 64 || width > 8192 || height > 8192))
             return Bad("--size wants WxH, such as 1080x2400");
@@ -159,6 +197,57 @@ int main(int argc, char** argv) {
             if (!value(v, 0, 10000000)) return Bad("--targeted wants a number, 0 or more");
             o.targeted = static_cast<int>(v);
             tuned = true;
+        } else if (a == "--refine") {
+            if (!value(v, 0, 10000)) return Bad("--refine wants a number, 0 or more");
+            o.refine = static_cast<int>(v);
+            tuned = true;
+        } else if (a == "--rounds") {
+            if (!value(v, 0, 10)) return Bad("--rounds wants a number from 0 to 10");
+            o.refineRounds = static_cast<int>(v);
+            tuned = true;
+        } else if (a == "--beam") {
+            if (!value(v, 0, 10000)) return Bad("--beam wants a number, 0 or more");
+            o.beamWidth = static_cast<int>(v);
+            tuned = true;
+        } else if (a == "--beam-grid") {
+            int ba = 0, bp = 0;
+            char tail = 0;
+            if (i + 1 >= args.size() || std::sscanf(args[i + 1].c_str(), "%d,%d%c", &ba, &bp, &tail) != 2 || ba < 1 ||
+                ba > 3600 || bp < 1 || bp > 1000)
+                return Bad("--beam-grid wants ANGLES,POWERS, such as 48,4");
+            ++i;
+            o.beamAngles = ba;
+            o.beamPowers = bp;
+            tuned = true;
+        } else if (a == "--beam-waits") {
+            if (i + 1 >= args.size()) return Bad("--beam-waits wants frames such as 30,90,180");
+            std::vector<int> waits;
+            std::stringstream ws(args[++i]);
+            for (std::string w; std::getline(ws, w, ',');) {
+                long f = 0;
+                if (!ToInt(w, f) || f < 0 || f > 3600) return Bad("--beam-waits wants frames from 0 to 3600");
+                waits.push_back(static_cast<int>(f));
+            }
+            if (waits.empty()) return Bad("--beam-waits wants frames such as 30,90,180");
+            o.beamWaits = waits;
+            tuned = true;
+        } else if (a == "--depth") {
+            if (!value(v, 1, 8)) return Bad("--depth wants a number from 1 to 8");
+            o.beamDepth = static_cast<int>(v);
+            tuned = true;
+        } else if (a == "--replays") {
+            if (!value(v, 0, 100000)) return Bad("--replays wants a number, 0 or more");
+            o.replays = static_cast<int>(v);
+            tuned = true;
+        } else if (a == "--warn") {
+            if (i + 1 >= args.size()) return Bad("--warn wants rules such as world,windows");
+            std::stringstream ws(args[++i]);
+            for (std::string rule; std::getline(ws, rule, ',');) {
+                const auto& rules = levelcheck::Rules();
+                if (std::find(rules.begin(), rules.end(), rule) == rules.end())
+                    return Bad("--warn: \"" + rule + "\" is no rule (world, replays, windows, par, needs)");
+                o.warnOnly.insert(rule);
+            }
         } else if (a == "--seed") {
             if (!value(v, 0, 4294967295L)) return Bad("--seed wants a whole number");
             o.seed = static_cast<std::uint32_t>(v);
@@ -181,7 +270,9 @@ int main(int argc, char** argv) {
         } else if (a == "--shots") {
             if (i + 1 >= args.size()) return Bad("--shots wants a folder");
             shotsDir = args[++i];
-        } else if (a == "--size") {
+        } else if (a == "--until-window") {
+            // read above
+        } else if (a == "--size" || a == "--start") {
             ++i;  // read above
         } else if (a == "--chart-from") {
             if (i + 1 >= args.size()) return Bad("--chart-from wants a report file");
@@ -205,6 +296,13 @@ int main(int argc, char** argv) {
             if (a == "--play" && !levelcheck::ParseSolution(args[i + 2], spec.shots, error))
                 return Bad("--play: " + error);
             spec.level = static_cast<int>(level);
+            spec.start = start;
+            spec.untilPassWindow = untilWindow;
+            if (untilWindow) spec.settleLimit = 60 * 40;
+            if (start == levelcheck::Start::AfterPass) {
+                spec.previousShots = levelcheck::PreviousSolution(spec.level, o.assetsDir);
+                if (spec.previousShots.empty()) return Bad("the level before has no recorded solution");
+            }
             spec.screenshotDir = shotsDir;
             spec.width = width;
             spec.height = height;
@@ -269,8 +367,15 @@ int main(int argc, char** argv) {
         o.pairs = 0;
         o.triples = 0;
         o.targeted = 60;
+        o.refine = 8;
+        o.refineRounds = 1;
+        o.beamWidth = 0;
+        o.replays = 4;
     }
-    if (quick) o.otherSizes = false;
+    if (quick) {
+        o.otherSizes = false;
+        o.fullWindows = false;
+    }
     o.progress = !quiet;
     if (!quick && o.levels.empty()) {
         // A full search of every level refreshes the committed report and chart.
