@@ -136,6 +136,9 @@ TEST(LevelCheck, LevelsThatPassWithoutTheirNeedsOrCarryBrokenMembersFail) {
     o.pairs = 6;
     o.triples = 0;
     o.targeted = 4;
+    o.refine = 0;
+    o.replays = 0;
+    o.beamWidth = 0;
     o.jobs = 2;
     o.otherSizes = false;
     o.progress = false;
@@ -146,7 +149,7 @@ TEST(LevelCheck, LevelsThatPassWithoutTheirNeedsOrCarryBrokenMembersFail) {
 
     EXPECT_FALSE(l[0].ok());
     EXPECT_GE(l[0].passesWithoutNeeds, 1);  // the recorded solution itself, at least
-    EXPECT_TRUE(Mentions(l[0].problems, "touched none of the needed Rope"));
+    EXPECT_TRUE(Mentions(l[0].problems, "skipped a needed prop (Rope)"));
     EXPECT_FALSE(l[0].withoutNeedsExample.empty());
 
     EXPECT_TRUE(l[1].ok()) << (l[1].problems.empty() ? "" : l[1].problems[0]);
@@ -224,7 +227,7 @@ TEST(LevelCheck, AnAnimalTurningAtAMirrorIsNoUseOfIt) {
     o.levels = {1};
     o.angles = 4;
     o.powers = 1;
-    o.pairs = o.triples = o.targeted = 0;
+    o.pairs = o.triples = o.targeted = o.refine = o.replays = o.beamWidth = 0;
     o.jobs = 1;
     o.otherSizes = false;
     o.progress = false;
@@ -233,4 +236,195 @@ TEST(LevelCheck, AnAnimalTurningAtAMirrorIsNoUseOfIt) {
     ASSERT_EQ(report.levels.size(), 1u);
     EXPECT_FALSE(report.levels[0].ok());
     EXPECT_GE(report.levels[0].passesWithoutNeeds, 1);
+}
+
+namespace {
+
+/// A check with nothing but what a test turns on.
+levelcheck::CheckOptions Bare(const fs::path& assets, std::vector<int> levels) {
+    levelcheck::CheckOptions o;
+    o.levels = std::move(levels);
+    o.angles = 4;
+    o.powers = 1;
+    o.pairs = o.triples = o.targeted = o.refine = o.replays = o.beamWidth = 0;
+    o.fullWindows = false;
+    o.jobs = 2;
+    o.otherSizes = false;
+    o.progress = false;
+    o.assetsDir = assets;
+    return o;
+}
+
+std::vector<levelcheck::Drag> SolutionOf(const char* fixture) {
+    std::ifstream in(fs::path(CUPID_TEST_FIXTURES) / "levels" / fixture);
+    const json doc = json::parse(in);
+    std::vector<levelcheck::Drag> shots;
+    std::string error;
+    EXPECT_TRUE(levelcheck::ParseSolution(doc["solution"].dump(), shots, error)) << error;
+    return shots;
+}
+
+}  // namespace
+
+// "needs" lists props a pass must all use, or sets of which a pass must use one whole.
+TEST(LevelCheck, APassUsesEveryNeededPropOrEveryPropOfOneSet) {
+    using Sets = std::vector<std::vector<std::string>>;
+    struct Case {
+        Sets needs;
+        std::vector<std::string> touched;
+        bool uses;
+    };
+    const std::vector<std::string> ropeAndFloor = {"Floor:Ground", "Rope:Rope"};
+    for (const Case& c : {Case{{}, {}, true}, Case{{{"Rope"}}, ropeAndFloor, true},
+                          Case{{{"Rope", "Box"}}, ropeAndFloor, false}, Case{{{"Rope", "Floor"}}, ropeAndFloor, true},
+                          Case{{{"Box"}, {"Rope", "Floor"}}, ropeAndFloor, true},
+                          Case{{{"Box"}, {"Rope", "Stone"}}, ropeAndFloor, false},
+                          Case{{{"Rope"}}, {"Turn:Rope"}, false}})
+        EXPECT_EQ(levelcheck::UsesNeeds(c.needs, c.touched), c.uses) << ::testing::PrintToString(c.needs);
+
+    LevelAssets assets;
+    // The direct shot only sticks in the floor.
+    assets.Put(1, "direct.json", [](json& d) { d["needs"] = {"Floor", "Rope"}; });
+    assets.Put(2, "direct.json", [](json& d) { d["needs"] = json::parse(R"([["Rope"], ["Floor"]])"); });
+    // Kinds of one list and lists mixed are no "needs".
+    assets.Put(3, "direct.json", [](json& d) { d["needs"] = json::parse(R"([["Rope"], "Floor"])"); });
+    const levelcheck::CheckReport r = levelcheck::RunCheck(Bare(assets.path(), {1, 2, 3}));
+    ASSERT_EQ(r.levels.size(), 3u);
+    EXPECT_TRUE(Mentions(r.levels[0].problems, "skipped a needed prop (Floor and Rope)"));
+    // Alternatives: the pass must use the rope, or the floor (this one meets
+    // before the arrow reaches the floor, so it uses neither).
+    EXPECT_EQ(r.levels[1].needSets.size(), 2u);
+    EXPECT_TRUE(Mentions(r.levels[1].problems, "skipped a needed prop (Rope, or Floor)"));
+    EXPECT_TRUE(Mentions(r.levels[2].problems, "mixes prop kinds and lists"));
+}
+
+// A recorded shot that does nothing, a par the search beats, and a
+// solution longer than par all fail; each shot's window is measured.
+TEST(LevelCheck, TheBeamFindsAPassInFewerShotsThanParAndIdleShotsAreFound) {
+    LevelAssets assets;
+    assets.Put(1, "mirror_between.json", [](json& d) {
+        d["par"] = 3;
+        // A first shot straight down into the floor before the two that pass.
+        d["solution"].insert(d["solution"].begin(), json::parse(R"({"drag": [540, 960, 540, 1300], "frames": 10, "wait": 30})"));
+    });
+    levelcheck::CheckOptions o = Bare(assets.path(), {1});
+    o.angles = 24;
+    o.powers = 4;
+    o.refine = 4;
+    o.refineRounds = 1;
+    o.beamWidth = 4;
+    o.beamBranch = 64;
+    o.fullWindows = true;
+    const levelcheck::CheckReport r = levelcheck::RunCheck(o);
+    ASSERT_EQ(r.levels.size(), 1u);
+    const levelcheck::LevelReport& l = r.levels[0];
+    EXPECT_EQ(l.single.passes, 0);  // no single shot of the coarse grid passes
+    EXPECT_GT(l.beam.passes, 0);
+    EXPECT_EQ(l.beam.fewest, 2);
+    EXPECT_EQ(l.beamDepth, 2);  // it stops at the depth where something passed
+    EXPECT_GT(l.effort.at("beam"), 64);
+    EXPECT_TRUE(Mentions(l.problems, "\"par\" is 3 but 2 shot(s) pass")) << ::testing::PrintToString(l.problems);
+    ASSERT_EQ(l.windows.size(), 3u);
+    EXPECT_TRUE(l.windows[0].idle);
+    EXPECT_FALSE(l.windows[1].idle);
+    EXPECT_FALSE(l.windows[2].idle);
+    EXPECT_TRUE(Mentions(l.problems, "recorded shot 1 is idle"));
+    // Both lovers' shots have room: at least the half degree and ten pixels each way.
+    for (int i : {1, 2}) {
+        EXPECT_TRUE(l.windows[i].Wide()) << "shot " << i + 1 << ": -" << l.windows[i].angleMinus << "/+"
+                                         << l.windows[i].anglePlus << " deg, -" << l.windows[i].powerMinus << "/+"
+                                         << l.windows[i].powerPlus << " px";
+        EXPECT_GE(l.windows[i].anglePlus, 1.0f);
+    }
+    const json report = json::parse(levelcheck::ReportJson(r));
+    EXPECT_EQ(report["levels"][0]["solution"]["shotWindows"][0]["idle"], true);
+    EXPECT_EQ(report["levels"][0]["beam"]["fewestShots"], 2);
+    EXPECT_GT(report["levels"][0]["effort"]["total"], 100);
+
+    // A solution that takes more shots than par earns fewer than 3 stars.
+    LevelAssets again;
+    again.Put(1, "mirror_between.json", [](json& d) { d["par"] = 1; });
+    const levelcheck::CheckReport longer = levelcheck::RunCheck(Bare(again.path(), {1}));
+    EXPECT_TRUE(Mentions(longer.levels.at(0).problems, "more than \"par\" 1: it earns fewer than 3 stars"));
+}
+
+// The same shots after the round arrow, or on the level after a pass of the
+// one before, end exactly as from a fresh start.
+TEST(LevelCheck, AReplayAndTheLevelAfterAPassEndAsAFreshStart) {
+    LevelAssets assets;
+    assets.Put(1, "direct.json");
+    assets.Put(2, "mirror_between.json");
+    testutil::TempDir save;
+    // One lover hit: the level is left to be played again.
+    levelcheck::RunSpec spec;
+    spec.level = 2;
+    spec.shots = {SolutionOf("mirror_between.json").front()};
+    const levelcheck::RunResult fresh = levelcheck::Run(spec, save.path(), assets.path());
+    ASSERT_TRUE(fresh.booted) << fresh.error;
+    EXPECT_EQ(fresh.hit.size(), 1u);
+    spec.start = levelcheck::Start::Retry;
+    const levelcheck::RunResult retried = levelcheck::Run(spec, save.path(), assets.path());
+    ASSERT_TRUE(retried.booted) << retried.error;
+    EXPECT_EQ(retried.digest, fresh.digest);
+    spec.start = levelcheck::Start::AfterPass;
+    spec.previousShots = levelcheck::PreviousSolution(2, assets.path());
+    ASSERT_FALSE(spec.previousShots.empty());
+    const levelcheck::RunResult after = levelcheck::Run(spec, save.path(), assets.path());
+    ASSERT_TRUE(after.booted) << after.error;
+    EXPECT_EQ(after.digest, fresh.digest);
+
+    // The check plays each solution both ways, and search runs again.
+    levelcheck::CheckOptions o = Bare(assets.path(), {2});
+    o.angles = 12;
+    o.replays = 4;
+    const levelcheck::CheckReport r = levelcheck::RunCheck(o);
+    const levelcheck::LevelReport& l = r.levels.at(0);
+    EXPECT_EQ(l.solutionByStart.at("retry"), true);
+    EXPECT_EQ(l.solutionByStart.at("afterPass"), true);
+    EXPECT_GT(l.replayRuns, 0);
+    EXPECT_EQ(l.replayMismatches, 0) << l.replayWhat;
+}
+
+// Lovers that walk into a pit: below the world, or standing in it for good.
+// Either the game says the level cannot be finished, or the check fails it.
+TEST(LevelCheck, LoversLostInAPitAreADeadEndTheGameMustAnnounce) {
+    LevelAssets assets;
+    assets.Put(1, "pit.json", [](json& d) {
+        d["solution"] = json::parse(R"([{"drag": [300, 1300, 860, 1230], "frames": 24, "wait": 30}])");
+    });
+    testutil::TempDir save;
+    levelcheck::RunSpec spec;
+    spec.level = 1;
+    std::string error;
+    ASSERT_TRUE(levelcheck::ParseSolution(R"([{"drag": [300, 1300, 860, 1230], "frames": 24, "wait": 30}])",
+                                          spec.shots, error))
+        << error;
+    const levelcheck::RunResult r = levelcheck::Run(spec, save.path(), assets.path());
+    ASSERT_TRUE(r.booted) << r.error;
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(r.hit.size(), 2u);
+    EXPECT_EQ(r.inLove, 2);
+    EXPECT_TRUE(!r.lost.empty() || r.stuck || r.announced) << r.digest;
+    EXPECT_EQ(r.SilentDeadEnd(), !r.announced);
+    EXPECT_LT(r.frames, 60 * 20);  // a stuck pair ends the run long before its limit
+
+    levelcheck::CheckOptions o = Bare(assets.path(), {1});
+    o.angles = 1;  // straight left, into the cupid's own side: nothing happens
+    const levelcheck::CheckReport report = levelcheck::RunCheck(o);
+    const levelcheck::LevelReport& l = report.levels.at(0);
+    // The recorded "solution" fails; the world faults are those of search runs only.
+    EXPECT_TRUE(Mentions(l.problems, "does not pass on 1080x1920"));
+    levelcheck::CheckOptions withRuns = o;
+    withRuns.angles = 72;
+    withRuns.powers = 3;
+    const levelcheck::LevelReport searched = levelcheck::RunCheck(withRuns).levels.at(0);
+    if (searched.silentDeadEnd.runs > 0) {
+        EXPECT_TRUE(Mentions(searched.problems, "dead end the game did not announce"));
+        withRuns.warnOnly = {"world"};
+        const levelcheck::LevelReport warned = levelcheck::RunCheck(withRuns).levels.at(0);
+        EXPECT_FALSE(Mentions(warned.problems, "dead end the game did not announce"));
+        EXPECT_TRUE(Mentions(warned.warnings, "dead end the game did not announce"));
+    } else {
+        EXPECT_FALSE(Mentions(searched.problems, "dead end"));
+    }
 }

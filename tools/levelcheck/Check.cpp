@@ -624,29 +624,32 @@ CheckReport RunCheck(const CheckOptions& o) {
             for (std::size_t li = 0; li < count; ++li) {
                 const LevelReport& l = report.levels[li];
                 const int par = l.par > 0 ? l.par : (l.hasSolution ? static_cast<int>(l.solution.size()) : 3);
-                if (!playable[li] || beamDone[li] || depth > par) continue;
+                const bool cheaper = std::any_of(passing[li].begin(), passing[li].end(), [&](const auto& p) {
+                    return p.first.shotsUsed > 0 && p.first.shotsUsed < depth;
+                });
+                if (!playable[li] || beamDone[li] || depth > par || (cheaper && round == 0)) continue;
                 const float lo = minDis[li], hi = std::max(maxDis[li], minDis[li]);
                 std::vector<std::vector<Drag>> next;
                 if (round == 0) {
-                    for (const Candidate* c : Best(frontier[li], o.beamWidth, true))
-                        for (int w : o.beamWaits)
-                            for (int a = 0; a < o.beamAngles; ++a)
-                                for (int p = 0; p < o.beamPowers; ++p) {
-                                    std::vector<Drag> s = c->shots;
-                                    s.back().wait = w;
-                                    const float angle =
-                                        -180.0f + 360.0f * (static_cast<float>(a) + 0.5f) / static_cast<float>(o.beamAngles);
-                                    const float power =
-                                        o.beamPowers > 1 ? lo + (hi - lo) * static_cast<float>(p) /
-                                                                    static_cast<float>(o.beamPowers - 1)
-                                                         : hi;
-                                    s.push_back(DragFor(angle, power, 10, 0));
-                                    next.push_back(std::move(s));
-                                }
+                    int parent = 0;
+                    for (const Candidate* c : Best(frontier[li], o.beamWidth, true)) {
+                        std::mt19937 rng = JobRandom(o.seed, l.number * 100 + depth, Kind::Beam, parent++);
+                        std::uniform_real_distribution<float> angle(-180.0f, 180.0f), power(lo, hi);
+                        std::uniform_int_distribution<std::size_t> wait(0, o.beamWaits.size() - 1);
+                        for (int b = 0; b < o.beamBranch; ++b) {
+                            std::vector<Drag> s = c->shots;
+                            s.back().wait = o.beamWaits[wait(rng)];
+                            const float a = angle(rng);
+                            s.push_back(DragFor(a, power(rng), 10, 0));
+                            next.push_back(std::move(s));
+                        }
+                    }
                 } else {
                     const float scale = 1.0f / static_cast<float>(2 << (round - 1));
-                    const float aStep = 360.0f / static_cast<float>(std::max(o.beamAngles, 1)) * scale;
-                    const float pStep = (hi - lo) / static_cast<float>(std::max(o.beamPowers - 1, 1)) * scale;
+                    // The random shots lie about 360 / sqrt(branch) degrees apart.
+                    const float spread = 1.0f / std::sqrt(static_cast<float>(std::max(o.beamBranch, 1)));
+                    const float aStep = 360.0f * spread * scale;
+                    const float pStep = (hi - lo) * spread * scale;
                     for (const Candidate* c : Best(reached[li], o.refine, false))
                         Around(c->shots, aStep, pStep, lo, hi, next);
                 }
@@ -1072,8 +1075,7 @@ std::string ReportJson(const CheckReport& r) {
                   {"refine", {{"nearMisses", o.refine}, {"rounds", o.refineRounds}}},
                   {"beam",
                    {{"width", o.beamWidth},
-                    {"angles", o.beamAngles},
-                    {"powers", o.beamPowers},
+                    {"branch", o.beamBranch},
                     {"waits", o.beamWaits},
                     {"maxDepth", o.beamDepth}}},
                   {"windows", o.fullWindows ? "measured" : "box only"},

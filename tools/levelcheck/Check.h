@@ -33,8 +33,7 @@ struct CheckOptions {
     int refine = 32;          ///< near-misses refined per level and round (0: none)
     int refineRounds = 3;     ///< rounds of refinement, each twice as fine
     int beamWidth = 12;       ///< sequences kept at each depth of the beam search (0: no beam)
-    int beamAngles = 48;      ///< beam search: angles tried for each next shot
-    int beamPowers = 4;       ///< beam search: drag lengths tried for each next shot
+    int beamBranch = 256;     ///< beam search: next shots tried after each kept sequence (random angle, power, wait)
     std::vector<int> beamWaits = {30, 90, 180};  ///< beam search: frames waited before the next shot
     int beamDepth = 4;        ///< the beam looks as deep as the level's par, at most this deep
     bool fullWindows = true;  ///< measure each recorded shot's window; false: only test the ±0.5° x ±10 px box

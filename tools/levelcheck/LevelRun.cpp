@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "app/Autoplay.h"
@@ -96,17 +97,15 @@ public:
         if (mSpec.start == Start::Retry) {
             // The same shots once, as a player would before trying again.
             PlayShots();
+            const char* again = "GameUI/n38";
             if (OnScreen("WinUI/AnimCom/n7")) {
-                for (int i = 0; i < 90 && OnScreen("WinUI"); ++i) mEngine.Frame();  // the window settles
-                TapUi("WinUI/AnimCom/n7");
-                CloseAd();
+                for (int i = 0; i < 90; ++i) mEngine.Frame();  // the success window settles
+                again = "WinUI/AnimCom/n7";
             } else if (OnScreen("FailUI/n7")) {
-                TapUi("FailUI/n7");
-                CloseAd();
-            } else {
-                TapUi("GameUI/n38");
+                again = "FailUI/n7";
             }
-            if (!EnterLevel()) return mResult;
+            mResult.announced = false;
+            if (!StartBy(again) || !EnterLevel()) return mResult;
         }
         PlayShots();
         mResult.passed = Done() && !OnScreen("FailUI");
@@ -169,27 +168,42 @@ private:
         if (!Until("MainUI/bg", 600)) return Fail("the main menu did not appear");
         // The menu takes taps once the transition over it has played.
         for (int i = 0; i < 120 && OnScreen("TransitionUI"); ++i) mEngine.Frame();
-        TapUi("MainUI/bg");
         if (mSpec.start == Start::AfterPass) {
-            if (!Until("GameUI", 300)) return Fail("the level before did not start");
-            for (int i = 0; i < 40; ++i) mEngine.Frame();
+            if (!StartBy("MainUI/bg")) return Fail("the level before did not start");
             for (const Drag& d : mSpec.previousShots) {
                 FireRaw(d);
                 for (int f = 0; f < d.wait; ++f) mEngine.Frame();
             }
             if (!Until("WinUI/AnimCom/n2", 60 * 40)) return Fail("the level before was not passed by its solution");
             for (int i = 0; i < 90; ++i) mEngine.Frame();  // the success window settles
-            TapUi("WinUI/AnimCom/n2");
-            CloseAd();
+            return StartBy("WinUI/AnimCom/n2") && EnterLevel();
         }
-        return EnterLevel();
+        return StartBy("MainUI/bg") && EnterLevel();
+    }
+
+    /// Taps the button that starts a level and lets the level settle. The
+    /// first start waits as autoplay does (the HUD, then 40 frames); every
+    /// later one waits exactly as many frames after its tap, so that the
+    /// shots of a replay meet the level at the same moments after its start.
+    bool StartBy(const char* button) {
+        const long long tapped = mEngine.GetTime().frameCount();
+        TapUi(button);
+        CloseAd();
+        if (!Until("GameUI", 300)) return Fail("the level did not start");
+        if (mStartFrames == 0) {
+            for (int i = 0; i < 40; ++i) mEngine.Frame();  // the transition and the level settle
+            mStartFrames = mEngine.GetTime().frameCount() - tapped;
+            return true;
+        }
+        while (mEngine.GetTime().frameCount() - tapped < mStartFrames) mEngine.Frame();
+        if (mEngine.GetTime().frameCount() - tapped > mStartFrames)
+            return Fail("the level took longer to start than from the menu");
+        return true;
     }
 
     /// Waits for the level to be in play and takes hold of it; what an
     /// earlier attempt recorded is forgotten.
     bool EnterLevel() {
-        if (!Until("GameUI", 300)) return Fail("the level did not start");
-        for (int i = 0; i < 40; ++i) mEngine.Frame();  // the transition and the level settle
         mLevel = mEngine.GetWorld().Find(SceneNames::GameLevel);
         if (!mLevel) return Fail("the scene has no \"GameLevel\"");
         mResult.target = LevelManager::Instance().GetLevelTargetCount();
@@ -411,6 +425,7 @@ private:
     float mBestGap = 1e9f;
     int mLastCloser = 0;
     int mShots = 0;
+    long long mStartFrames = 0;  ///< frames from the first start's tap to its first shot
 };
 
 }  // namespace
@@ -445,6 +460,8 @@ RunResult Run(const RunSpec& spec, const std::filesystem::path& saveDir, const s
     // A new player each time: nothing saved by an earlier run carries over.
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(saveDir, ec)) std::filesystem::remove_all(e.path(), ec);
+    // No interstitials: the level after a pass starts as promptly as from the menu.
+    std::ofstream(saveDir / "sdk.json") << "{\"testAds\": false}\n";
     // Each run boots its own engine: a fresh game.
     Runner runner(spec, saveDir, assetsDir);
     return runner.Play();

@@ -28,9 +28,10 @@ run leaves an animal below the world, floating, or in a dead end the game does
 not announce.
 
   LEVELS             level numbers and ranges, such as 7 or 3-5 (default: all 25)
-  --quick            the cheap check the tests run: solutions on 1080x1920 (and
-                     replayed), the 0.5 degree x 10 px box of each shot, a 36 x 4
-                     grid of single shots refined once, 60 targeted sequences
+  --quick            the cheap check the tests run: solutions on 1080x1920 (also
+                     replayed and after a pass), the 0.5 degree x 10 px box of
+                     each shot, a 36 x 4 grid of single shots, 60 targeted
+                     sequences, 4 search runs per level replayed
   --angles N         single shots: angles over the full circle (default 72)
   --powers N         single shots: drag lengths from shortest to longest (default 12)
   --pairs N          random two-shot sequences per level (default 2000)
@@ -40,7 +41,8 @@ not announce.
   --refine N         near-misses refined per level and round (default 32)
   --rounds N         rounds of refinement, each twice as fine (default 3)
   --beam N           sequences the beam search keeps at each depth (default 12; 0: none)
-  --beam-grid A,P    angles and drag lengths it tries for each next shot (default 48,4)
+  --beam-branch N    next shots it tries after each kept sequence, at random
+                     angles, drag lengths and waits (default 256)
   --beam-waits W,... frames it tries waiting before the next shot (default 30,90,180)
   --depth N          the beam goes as deep as the level's par, at most N (default 4)
   --replays N        search runs per level played again as a replay and after a
@@ -209,15 +211,9 @@ int main(int argc, char** argv) {
             if (!value(v, 0, 10000)) return Bad("--beam wants a number, 0 or more");
             o.beamWidth = static_cast<int>(v);
             tuned = true;
-        } else if (a == "--beam-grid") {
-            int ba = 0, bp = 0;
-            char tail = 0;
-            if (i + 1 >= args.size() || std::sscanf(args[i + 1].c_str(), "%d,%d%c", &ba, &bp, &tail) != 2 || ba < 1 ||
-                ba > 3600 || bp < 1 || bp > 1000)
-                return Bad("--beam-grid wants ANGLES,POWERS, such as 48,4");
-            ++i;
-            o.beamAngles = ba;
-            o.beamPowers = bp;
+        } else if (a == "--beam-branch") {
+            if (!value(v, 1, 100000)) return Bad("--beam-branch wants a number, 1 or more");
+            o.beamBranch = static_cast<int>(v);
             tuned = true;
         } else if (a == "--beam-waits") {
             if (i + 1 >= args.size()) return Bad("--beam-waits wants frames such as 30,90,180");
@@ -323,6 +319,14 @@ int main(int argc, char** argv) {
             std::cout << "\nprops touched:";
             for (const auto& t : r.touched) std::cout << " " << t;
             std::cout << "\ncupid drag range: " << r.minDis << " to " << r.maxDis << "\n";
+            if (!r.lost.empty() || !r.floating.empty() || r.stuck || r.announced) {
+                std::cout << "world:";
+                for (const auto& a : r.lost) std::cout << " " << a << " below the world;";
+                for (const auto& a : r.floating) std::cout << " " << a << " floating;";
+                if (r.stuck) std::cout << " a pair in love stopped getting closer;";
+                std::cout << (r.announced ? " the fail window showed" : " no fail window") << "\n";
+            }
+            std::cout << "end: " << r.digest << "\n";
             std::cout << "\"solution\": " << levelcheck::SolutionJson(spec.shots) << "\n";
             return r.passed ? 0 : 1;
         } else if (!a.empty() && a[0] != '-') {
@@ -367,8 +371,7 @@ int main(int argc, char** argv) {
         o.pairs = 0;
         o.triples = 0;
         o.targeted = 60;
-        o.refine = 8;
-        o.refineRounds = 1;
+        o.refine = 0;
         o.beamWidth = 0;
         o.replays = 4;
     }
