@@ -275,11 +275,10 @@ TEST(LevelCheck, APassUsesEveryNeededPropOrEveryPropOfOneSet) {
         bool uses;
     };
     const std::vector<std::string> ropeAndFloor = {"Floor:Ground", "Rope:Rope"};
-    for (const Case& c : {Case{{}, {}, true}, Case{{{"Rope"}}, ropeAndFloor, true},
-                          Case{{{"Rope", "Box"}}, ropeAndFloor, false}, Case{{{"Rope", "Floor"}}, ropeAndFloor, true},
-                          Case{{{"Box"}, {"Rope", "Floor"}}, ropeAndFloor, true},
-                          Case{{{"Box"}, {"Rope", "Stone"}}, ropeAndFloor, false},
-                          Case{{{"Rope"}}, {"Turn:Rope"}, false}})
+    for (const Case& c :
+         {Case{{}, {}, true}, Case{{{"Rope"}}, ropeAndFloor, true}, Case{{{"Rope", "Box"}}, ropeAndFloor, false},
+          Case{{{"Rope", "Floor"}}, ropeAndFloor, true}, Case{{{"Box"}, {"Rope", "Floor"}}, ropeAndFloor, true},
+          Case{{{"Box"}, {"Rope", "Stone"}}, ropeAndFloor, false}, Case{{{"Rope"}}, {"Turn:Rope"}, false}})
         EXPECT_EQ(levelcheck::UsesNeeds(c.needs, c.touched), c.uses) << ::testing::PrintToString(c.needs);
 
     LevelAssets assets;
@@ -305,7 +304,8 @@ TEST(LevelCheck, TheBeamFindsAPassInFewerShotsThanParAndIdleShotsAreFound) {
     assets.Put(1, "mirror_between.json", [](json& d) {
         d["par"] = 3;
         // A first shot straight down into the floor before the two that pass.
-        d["solution"].insert(d["solution"].begin(), json::parse(R"({"drag": [540, 960, 540, 1300], "frames": 10, "wait": 30})"));
+        d["solution"].insert(d["solution"].begin(),
+                             json::parse(R"({"drag": [540, 960, 540, 1300], "frames": 10, "wait": 30})"));
     });
     levelcheck::CheckOptions o = Bare(assets.path(), {1});
     o.angles = 24;
@@ -396,8 +396,8 @@ TEST(LevelCheck, LoversLostInAPitAreADeadEndTheGameMustAnnounce) {
     levelcheck::RunSpec spec;
     spec.level = 1;
     std::string error;
-    ASSERT_TRUE(levelcheck::ParseSolution(R"([{"drag": [300, 1300, 860, 1230], "frames": 24, "wait": 30}])",
-                                          spec.shots, error))
+    ASSERT_TRUE(
+        levelcheck::ParseSolution(R"([{"drag": [300, 1300, 860, 1230], "frames": 24, "wait": 30}])", spec.shots, error))
         << error;
     const levelcheck::RunResult r = levelcheck::Run(spec, save.path(), assets.path());
     ASSERT_TRUE(r.booted) << r.error;

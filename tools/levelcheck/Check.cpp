@@ -191,7 +191,6 @@ private:
 
 }  // namespace
 
-
 bool ShotWindow::Wide() const {
     return angleMinus >= 0.5f && anglePlus >= 0.5f && powerMinus >= 10.0f && powerPlus >= 10.0f && boxPasses;
 }
@@ -209,17 +208,28 @@ namespace {
 
 const char* KindName(Kind k) {
     switch (k) {
-        case Kind::Solution: return "solution";
-        case Kind::Probe: return "probe";
-        case Kind::Single: return "grid";
-        case Kind::Two: return "twoShots";
-        case Kind::Three: return "threeShots";
-        case Kind::Targeted: return "targeted";
-        case Kind::Refined: return "refined";
-        case Kind::Beam: return "beam";
-        case Kind::Window: return "windows";
-        case Kind::Idle: return "idleShots";
-        case Kind::Replay: return "replays";
+        case Kind::Solution:
+            return "solution";
+        case Kind::Probe:
+            return "probe";
+        case Kind::Single:
+            return "grid";
+        case Kind::Two:
+            return "twoShots";
+        case Kind::Three:
+            return "threeShots";
+        case Kind::Targeted:
+            return "targeted";
+        case Kind::Refined:
+            return "refined";
+        case Kind::Beam:
+            return "beam";
+        case Kind::Window:
+            return "windows";
+        case Kind::Idle:
+            return "idleShots";
+        case Kind::Replay:
+            return "replays";
     }
     return "other";
 }
@@ -230,9 +240,9 @@ struct Tag {
     Kind kind = Kind::Single;
     std::string size = kReferenceSize;
     Start start = Start::Fresh;
-    int shot = -1;                  ///< windows and idle shots: the recorded shot
-    float dAngle = 0, dPower = 0;   ///< windows: the nudge
-    std::size_t of = 0;             ///< replays: the search run played again
+    int shot = -1;                 ///< windows and idle shots: the recorded shot
+    float dAngle = 0, dPower = 0;  ///< windows: the nudge
+    std::size_t of = 0;            ///< replays: the search run played again
 };
 
 struct Batch {
@@ -261,8 +271,8 @@ int NeedsTouched(const LevelReport& l, const RunResult& r) {
     for (const std::string& t : r.touched) kinds.insert(KindOf(t));
     int best = 0;
     for (const auto& set : l.needSets)
-        best = std::max<int>(best, static_cast<int>(std::count_if(set.begin(), set.end(),
-                                                                   [&](const std::string& k) { return kinds.count(k); })));
+        best = std::max<int>(best, static_cast<int>(std::count_if(
+                                       set.begin(), set.end(), [&](const std::string& k) { return kinds.count(k); })));
     return best;
 }
 
@@ -674,8 +684,7 @@ CheckReport RunCheck(const CheckOptions& o) {
             }
         }
         for (std::size_t li = 0; li < count; ++li) {
-            if (std::any_of(reached[li].begin(), reached[li].end(),
-                            [](const Candidate& c) { return c.result.passed; }))
+            if (std::any_of(reached[li].begin(), reached[li].end(), [](const Candidate& c) { return c.result.passed; }))
                 beamDone[li] = true;
             frontier[li] = std::move(reached[li]);
         }
@@ -686,9 +695,8 @@ CheckReport RunCheck(const CheckOptions& o) {
     const std::vector<float> angleSteps =
         o.fullWindows ? std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 6.0f}
                       : std::vector<float>{0.5f};
-    const std::vector<float> powerSteps = o.fullWindows
-                                              ? std::vector<float>{5, 10, 15, 20, 30, 40, 60, 90}
-                                              : std::vector<float>{10};
+    const std::vector<float> powerSteps =
+        o.fullWindows ? std::vector<float>{5, 10, 15, 20, 30, 40, 60, 90} : std::vector<float>{10};
     for (std::size_t li = 0; li < count; ++li) {
         LevelReport& l = report.levels[li];
         if (!solved[li]) continue;
@@ -745,8 +753,8 @@ CheckReport RunCheck(const CheckOptions& o) {
             auto reach = [&](float sign, bool angle) {
                 float last = 0;
                 for (float step : angle ? angleSteps : powerSteps) {
-                    const auto it = passed.find(angle ? std::make_pair(sign * step, 0.0f)
-                                                      : std::make_pair(0.0f, sign * step));
+                    const auto it =
+                        passed.find(angle ? std::make_pair(sign * step, 0.0f) : std::make_pair(0.0f, sign * step));
                     if (it == passed.end() || !it->second) break;
                     last = step;
                 }
@@ -756,8 +764,8 @@ CheckReport RunCheck(const CheckOptions& o) {
             w.anglePlus = reach(1, true);
             w.powerMinus = reach(-1, false);
             w.powerPlus = reach(1, false);
-            w.boxPasses = passed[{-0.5f, 10.0f}] && passed[{-0.5f, -10.0f}] && passed[{0.5f, 10.0f}] &&
-                          passed[{0.5f, -10.0f}];
+            w.boxPasses =
+                passed[{-0.5f, 10.0f}] && passed[{-0.5f, -10.0f}] && passed[{0.5f, 10.0f}] && passed[{0.5f, -10.0f}];
         }
     }
 
@@ -812,8 +820,8 @@ CheckReport RunCheck(const CheckOptions& o) {
         ++l.replayMismatches;
         if (l.replayExample.empty() || fresh.shots.size() < l.replayExample.size()) {
             l.replayExample = fresh.shots;
-            l.replayWhat = std::string(t.start == Start::Retry ? "after the round arrow" : "after a pass") +
-                           ": " + r.digest + " | fresh: " + fresh.result.digest;
+            l.replayWhat = std::string(t.start == Start::Retry ? "after the round arrow" : "after a pass") + ": " +
+                           r.digest + " | fresh: " + fresh.result.digest;
         }
     }
 
@@ -845,8 +853,8 @@ CheckReport RunCheck(const CheckOptions& o) {
         fault(l.silentDeadEnd, "ended in a dead end the game did not announce");
         if (l.replayMismatches > 0)
             flag("replays", std::to_string(l.replayMismatches) + " of " + std::to_string(l.replayRuns) +
-                                 " run(s) played again ended otherwise than from a fresh start; for example " +
-                                 SolutionJson(l.replayExample) + " " + l.replayWhat);
+                                " run(s) played again ended otherwise than from a fresh start; for example " +
+                                SolutionJson(l.replayExample) + " " + l.replayWhat);
 
         const auto& runs = passing[li];
         l.passingRuns = static_cast<int>(runs.size());
@@ -894,31 +902,30 @@ CheckReport RunCheck(const CheckOptions& o) {
                 for (const auto& n : set) one += (one.empty() ? "" : " and ") + n;
                 needs += (needs.empty() ? "" : ", or ") + one;
             }
-            flag("needs", std::to_string(l.passesWithoutNeeds) + " passing run(s) skipped a needed prop (" +
-                                 needs + "); for example " + SolutionJson(l.withoutNeedsExample));
+            flag("needs", std::to_string(l.passesWithoutNeeds) + " passing run(s) skipped a needed prop (" + needs +
+                              "); for example " + SolutionJson(l.withoutNeedsExample));
         }
         if (l.par > 0 && l.fewest > 0 && l.fewest < l.par)
             flag("par", "\"par\" is " + std::to_string(l.par) + " but " + std::to_string(l.fewest) +
-                                 " shot(s) pass: " + SolutionJson(l.fewestDrags));
+                            " shot(s) pass: " + SolutionJson(l.fewestDrags));
         if (solved[li]) {
             if (l.par == 0)
                 l.warnings.push_back("gives no \"par\"; the search's fewest is " + std::to_string(l.fewest));
             else if (l.solutionShots > l.par)
                 flag("par", "the recorded solution takes " + std::to_string(l.solutionShots) +
-                                     " shots, more than \"par\" " + std::to_string(l.par) +
-                                     ": it earns fewer than 3 stars");
+                                " shots, more than \"par\" " + std::to_string(l.par) + ": it earns fewer than 3 stars");
             else if (l.solutionShots < l.par)
                 flag("par", "the recorded solution passes with fewer shots than \"par\"");
             if (l.solutionShots < static_cast<int>(l.solution.size()))
                 flag("windows", "the level is passed before the last " +
-                                     std::to_string(l.solution.size() - static_cast<std::size_t>(l.solutionShots)) +
-                                     " recorded shot(s)");
+                                    std::to_string(l.solution.size() - static_cast<std::size_t>(l.solutionShots)) +
+                                    " recorded shot(s)");
             for (std::size_t i = 0; i < l.windows.size(); ++i) {
                 const ShotWindow& w = l.windows[i];
                 char buf[200];
                 if (w.idle) {
-                    flag("windows", "recorded shot " + std::to_string(i + 1) +
-                                         " is idle: the solution passes without it");
+                    flag("windows",
+                         "recorded shot " + std::to_string(i + 1) + " is idle: the solution passes without it");
                 } else if (!w.Wide()) {
                     std::snprintf(buf, sizeof buf,
                                   "recorded shot %zu passes only within -%.2f/+%.2f degrees and -%.0f/+%.0f px%s "
@@ -1060,36 +1067,34 @@ std::string ReportJson(const CheckReport& r) {
         auto fault = [&](const Fault& f) {
             return json{{"runs", f.runs}, {"example", DragsJson(f.example)}, {"animals", f.what}};
         };
-        j["world"] = {{"lost", fault(l.lost)}, {"floating", fault(l.floating)},
-                      {"silentDeadEnd", fault(l.silentDeadEnd)}};
+        j["world"] = {
+            {"lost", fault(l.lost)}, {"floating", fault(l.floating)}, {"silentDeadEnd", fault(l.silentDeadEnd)}};
         levels.push_back(j);
     }
     const CheckOptions& o = r.options;
-    json doc = {{"format", "cupid-levelcheck/1"},
-                {"search",
-                 {{"angles", o.angles},
-                  {"powers", o.powers},
-                  {"twoShotSequences", o.pairs},
-                  {"threeShotSequences", o.triples},
-                  {"targetedSequences", o.targeted},
-                  {"refine", {{"nearMisses", o.refine}, {"rounds", o.refineRounds}}},
-                  {"beam",
-                   {{"width", o.beamWidth},
-                    {"branch", o.beamBranch},
-                    {"waits", o.beamWaits},
-                    {"maxDepth", o.beamDepth}}},
-                  {"windows", o.fullWindows ? "measured" : "box only"},
-                  {"replaysPerLevel", o.replays},
-                  {"jobs", o.jobs},
-                  {"seconds", std::round(r.seconds)},
-                  {"seed", o.seed},
-                  {"solutionSizes", o.otherSizes ? json::array({"1080x1920", "720x1280", "1080x2400", "1536x2048"})
-                                                 : json::array({"1080x1920"})}}},
-                {"runs", r.runs},
-                {"ok", r.ok()},
-                {"babiesGiven", r.babiesGiven},
-                {"babiesMissing", r.babiesMissing},
-                {"levels", levels}};
+    json doc = {
+        {"format", "cupid-levelcheck/1"},
+        {"search",
+         {{"angles", o.angles},
+          {"powers", o.powers},
+          {"twoShotSequences", o.pairs},
+          {"threeShotSequences", o.triples},
+          {"targetedSequences", o.targeted},
+          {"refine", {{"nearMisses", o.refine}, {"rounds", o.refineRounds}}},
+          {"beam",
+           {{"width", o.beamWidth}, {"branch", o.beamBranch}, {"waits", o.beamWaits}, {"maxDepth", o.beamDepth}}},
+          {"windows", o.fullWindows ? "measured" : "box only"},
+          {"replaysPerLevel", o.replays},
+          {"jobs", o.jobs},
+          {"seconds", std::round(r.seconds)},
+          {"seed", o.seed},
+          {"solutionSizes", o.otherSizes ? json::array({"1080x1920", "720x1280", "1080x2400", "1536x2048"})
+                                         : json::array({"1080x1920"})}}},
+        {"runs", r.runs},
+        {"ok", r.ok()},
+        {"babiesGiven", r.babiesGiven},
+        {"babiesMissing", r.babiesMissing},
+        {"levels", levels}};
     return doc.dump(1) + "\n";
 }
 

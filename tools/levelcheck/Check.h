@@ -35,7 +35,7 @@ struct CheckOptions {
     int beamWidth = 12;       ///< sequences kept at each depth of the beam search (0: no beam)
     int beamBranch = 256;     ///< beam search: next shots tried after each kept sequence (random angle, power, wait)
     std::vector<int> beamWaits = {30, 90, 180};  ///< beam search: frames waited before the next shot
-    int beamDepth = 4;        ///< the beam looks as deep as the level's par, at most this deep
+    int beamDepth = 4;                           ///< the beam looks as deep as the level's par, at most this deep
     bool fullWindows = true;  ///< measure each recorded shot's window; false: only test the ±0.5° x ±10 px box
     int replays = 16;         ///< search runs per level played again as a replay and after a pass
     /// Rules whose findings are warnings rather than failures, for a content
@@ -80,21 +80,21 @@ struct LevelReport {
     int number = 0;
     std::string id, templateName, background;
     int target = 0;
-    std::vector<std::string> needs;               ///< every prop kind a pass must use (the first set)
+    std::vector<std::string> needs;                  ///< every prop kind a pass must use (the first set)
     std::vector<std::vector<std::string>> needSets;  ///< alternative sets; a pass must use all of one
-    int par = 0;  ///< 0: the level gives none
+    int par = 0;                                     ///< 0: the level gives none
     std::string notes;
     bool hasSolution = false;
     std::vector<Drag> solution;
-    std::map<std::string, bool> solutionBySize;  ///< "1080x1920" -> passed
+    std::map<std::string, bool> solutionBySize;   ///< "1080x1920" -> passed
     std::map<std::string, bool> solutionByStart;  ///< "retry", "afterPass" -> passed (on 1080x1920)
     std::vector<ShotWindow> windows;              ///< each recorded shot's window
     int solutionShots = 0;
     std::vector<std::string> solutionTouched;
     std::vector<std::string> solutionBabies;  ///< baby ids the solution adds to the collection
     KindStats single, two, three, targeted, refined, beam;
-    int beamDepth = 0;                  ///< deepest sequences the beam search played
-    std::map<std::string, long long> effort;  ///< runs played for this level, by part of the check
+    int beamDepth = 0;                         ///< deepest sequences the beam search played
+    std::map<std::string, long long> effort;   ///< runs played for this level, by part of the check
     int replayRuns = 0, replayMismatches = 0;  ///< search runs played again, and how many ended otherwise
     std::vector<Drag> replayExample;
     std::string replayWhat;

@@ -222,8 +222,7 @@ private:
         std::vector<engine::Collider2D*> colliders;
         mLevel->GetComponentsInChildren<engine::Collider2D>(colliders);
         mFloor = 0;
-        for (engine::Collider2D* c : colliders)
-            mFloor = std::min(mFloor, c->transform().position().y);
+        for (engine::Collider2D* c : colliders) mFloor = std::min(mFloor, c->transform().position().y);
         mFloor -= kBelowLowest;
         mRecorder.Reset();
         mResult.shotsUsed = 0;

@@ -64,16 +64,16 @@ struct RunResult {
     bool booted = false;  ///< the level started (false: `error` says why)
     std::string error;
     bool passed = false;
-    int shotsUsed = 0;                 ///< shots released when the pairs met (all shots when not passed)
-    int frames = 0;                    ///< frames played from the first shot
-    int target = 0;                    ///< pairs the level needs
-    int pairs = 0;                     ///< pairs met
-    float minDis = 0, maxDis = 0;      ///< the level cupid's drag range (reference pixels)
-    std::vector<std::string> touched;  ///< "Kind:Name" of every prop used before the pass, sorted
-    std::vector<std::string> hit;      ///< names of the animals hit by arrows, in order
-    std::vector<std::string> babies;   ///< baby ids the run added to the collection
-    int inLove = 0;                    ///< animals in love at the end (waiting, walking or met)
-    float gap = 0;                     ///< summed distance between walking partners at the end (world units)
+    int shotsUsed = 0;                  ///< shots released when the pairs met (all shots when not passed)
+    int frames = 0;                     ///< frames played from the first shot
+    int target = 0;                     ///< pairs the level needs
+    int pairs = 0;                      ///< pairs met
+    float minDis = 0, maxDis = 0;       ///< the level cupid's drag range (reference pixels)
+    std::vector<std::string> touched;   ///< "Kind:Name" of every prop used before the pass, sorted
+    std::vector<std::string> hit;       ///< names of the animals hit by arrows, in order
+    std::vector<std::string> babies;    ///< baby ids the run added to the collection
+    int inLove = 0;                     ///< animals in love at the end (waiting, walking or met)
+    float gap = 0;                      ///< summed distance between walking partners at the end (world units)
     std::vector<std::string> lost;      ///< animals that fell below the world
     std::vector<std::string> floating;  ///< animals left hanging in the air with nothing under or holding them
     bool stuck = false;      ///< not passed, and a pair in love stopped getting closer with nothing else moving

@@ -19,11 +19,13 @@ namespace {
 using json = nlohmann::json;
 
 json ToJson(const RunResult& r) {
-    return {{"booted", r.booted}, {"error", r.error},     {"passed", r.passed}, {"shotsUsed", r.shotsUsed},
-            {"frames", r.frames}, {"target", r.target},   {"pairs", r.pairs},   {"minDis", r.minDis},
-            {"maxDis", r.maxDis}, {"touched", r.touched}, {"hit", r.hit},       {"babies", r.babies},
-            {"inLove", r.inLove}, {"gap", r.gap},         {"lost", r.lost},     {"floating", r.floating},
-            {"stuck", r.stuck},   {"announced", r.announced}, {"digest", r.digest}};
+    return {{"booted", r.booted},       {"error", r.error},   {"passed", r.passed},
+            {"shotsUsed", r.shotsUsed}, {"frames", r.frames}, {"target", r.target},
+            {"pairs", r.pairs},         {"minDis", r.minDis}, {"maxDis", r.maxDis},
+            {"touched", r.touched},     {"hit", r.hit},       {"babies", r.babies},
+            {"inLove", r.inLove},       {"gap", r.gap},       {"lost", r.lost},
+            {"floating", r.floating},   {"stuck", r.stuck},   {"announced", r.announced},
+            {"digest", r.digest}};
 }
 
 RunResult FromJson(const json& j) {
