@@ -49,6 +49,10 @@ public:
     bool Drag(float x1, float y1, float x2, float y2, int frames) {
         const ScreenDrag d = ReferenceDragToScreen(x1, y1, x2, y2, mEngine.screenWidth(), mEngine.screenHeight(),
                                                    engine::GRoot::Of(mEngine).contentScaleFactor());
+        // The solutions are recorded with the push gesture. With the pull-back gesture saved the
+        // same shot is the drag the other way from the same starting point.
+        if (LocalData::Instance().ArrowState() == 1)
+            return mFinger.Drag({d.fromX, d.fromY}, {2 * d.fromX - d.toX, 2 * d.fromY - d.toY}, frames);
         return mFinger.Drag({d.fromX, d.fromY}, {d.toX, d.toY}, frames);
     }
     bool OnScreen(const char* path) const { return engine::GRoot::Of(mEngine).FindOnScreen(path) != nullptr; }

@@ -227,6 +227,35 @@ TEST(Autoplay, PassesEveryAuthoredLevelOnEveryScreenSize) {
     }
 }
 
+// The solutions are recorded with the push gesture; with the pull-back gesture
+// saved, autoplay plays the same shots (the drags the other way).
+TEST(Autoplay, PassesEveryAuthoredLevelWithThePullBackGestureSaved) {
+    int authored = 0;
+    while (
+        std::filesystem::exists(std::filesystem::path(CUPID_ASSETS_DIR) / "Level" /
+                                (std::string(authored + 1 < 10 ? "00" : "0") + std::to_string(authored + 1) + ".json")))
+        ++authored;
+    ASSERT_GT(authored, 0);
+    for (const char* size : {"1080x1920", "720x1280"}) {
+        testutil::TempDir dir;
+        std::filesystem::create_directories(dir.path() / "save");
+        std::ofstream(dir.path() / "save" / "settings.json")
+            << R"({"format":"cupid-settings/1","values":{"ArrowState":1}})";
+        const auto out = dir.path() / "out.txt";
+        std::string cmd = "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + std::string(CUPID_BINARY) +
+                          "' --headless --size " + size + " --autoplay " + std::to_string(authored) + " --save-dir '" +
+                          (dir.path() / "save").string() + "' >'" + out.string() + "' 2>&1";
+        int raw = std::system(cmd.c_str());
+        const std::string text = e2e::Slurp(out);
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << size << "\n" << text;
+        for (int level = 1; level <= authored; ++level)
+            EXPECT_NE(text.find("autoplay: level " + std::to_string(level) + " passed"), std::string::npos)
+                << size << ", level " << level << "\n"
+                << text;
+        EXPECT_NE(e2e::Slurp(dir.path() / "save" / "settings.json").find("\"ArrowState\":1"), std::string::npos);
+    }
+}
+
 // A fast flick whose first motion arrives in the same frame as the finger-down
 // is measured from where the finger went down: it flies like the same drag
 // made over two frames.
