@@ -131,6 +131,11 @@ LocalData& LocalData::Instance() { return GameServices::Current().Get<LocalData>
 
 int LocalData::Level() const {
     const int level = PlayerPrefs::GetInt("Level", 1);
+    // Below the first level there is no row, no background and no level to play: level 1 everywhere.
+    if (level < 1) {
+        PlayerPrefs::ReportBadValue("Level", "= " + std::to_string(level) + " is before the first level; it reads as 1");
+        return 1;
+    }
     if (level <= kMaxLevel) return level;
     PlayerPrefs::ReportBadValue("Level", "= " + std::to_string(level) + " is past the last level, " +
                                              std::to_string(kMaxLevel) + "; it reads as " + std::to_string(kMaxLevel));

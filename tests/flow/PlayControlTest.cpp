@@ -348,3 +348,35 @@ TEST_F(PlayControl, OnScreenTheComingLevelsPicturesAreMadeAheadFromACopyThatLeav
     render.DrawCamera(*camera);
     EXPECT_EQ(render.rasterisations(), made);
 }
+
+TEST_F(PlayControl, ASavedLevelBelowOnePlaysAndShowsLevelOne) {
+    // The background level 1 shows, to compare with.
+    Start();
+    GameControl::Instance().CreateBg();
+    GameObject* parent = engine->GetWorld().Find("GameLevel");
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(parent->transform().childCount(), 1);
+    const std::string levelOneBg = parent->transform().GetChild(0)->gameObject().name();
+    for (int saved : {0, -5}) {
+        SCOPED_TRACE(saved);
+        engine.reset();
+        fs::remove_all(save.path());
+        fs::create_directories(save.path());
+        std::ofstream(save.path() / "settings.json")
+            << R"({"format":"cupid-settings/1","values":{"Level":)" + std::to_string(saved) + "}}";
+        Start();
+        GameControl::Instance().CreateBg();  // the menu's background
+        parent = engine->GetWorld().Find("GameLevel");
+        ASSERT_EQ(parent->transform().childCount(), 1);
+        EXPECT_EQ(parent->transform().GetChild(0)->gameObject().name(), levelOneBg);
+        EXPECT_EQ(LevelManager::Instance().GetCurLevelId(), "1");
+        EXPECT_EQ(engine->Log().Count("settings: \"Level\" = " + std::to_string(saved) +
+                                      " is before the first level; it reads as 1"),
+                  1u);
+        // In play too: the level's own background and its content stand, with no line about a missing row.
+        GameControl::Instance().LevelStart();
+        EXPECT_EQ(LevelManager::Instance().GetCurLevel(), 1);
+        EXPECT_FALSE(engine->Log().Contains("no level row"));
+        EXPECT_GE(parent->transform().childCount(), 2);
+    }
+}
