@@ -141,10 +141,8 @@ void AppLovinSDK::OnInterstitialLoadedEvent(const std::string&, const engine::Ad
 
 void AppLovinSDK::OnInterstitialLoadFailedEvent(const std::string&, const engine::AdErrorInfo&) {
     ++mRretryAttemptInterstitial;
-    if (engine::GTweener* pending = mInterstitialRetry.Get()) pending->Kill();
-    mInterstitialRetry = &engine::GTween::To(0.0f, 1.0f, RetryDelay(mRretryAttemptInterstitial)).OnComplete([this] {
-        LoadInterstitial();
-    });
+    // Each failure waits on its own timer (a pending one goes on).
+    engine::GTween::To(0.0f, 1.0f, RetryDelay(mRretryAttemptInterstitial)).OnComplete([this] { LoadInterstitial(); });
 }
 
 void AppLovinSDK::OnInterstitialDisplayedEvent(const std::string&, const engine::AdInfo&) {}
@@ -166,9 +164,8 @@ void AppLovinSDK::OnRewardedAdLoadedEvent(const std::string&, const engine::AdIn
 
 void AppLovinSDK::OnRewardedAdLoadFailedEvent(const std::string&, const engine::AdErrorInfo&) {
     ++mRetryAttemptRewardedAds;
-    if (engine::GTweener* pending = mRewardedRetry.Get()) pending->Kill();
-    mRewardedRetry =
-        &engine::GTween::To(0.0f, 1.0f, RetryDelay(mRetryAttemptRewardedAds)).OnComplete([this] { LoadRewardedAd(); });
+    // Each failure waits on its own timer (a pending one goes on).
+    engine::GTween::To(0.0f, 1.0f, RetryDelay(mRetryAttemptRewardedAds)).OnComplete([this] { LoadRewardedAd(); });
     RunCallback(DefCallBack);
 }
 

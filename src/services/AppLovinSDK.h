@@ -2,7 +2,9 @@
 // The game's ad service over the ad-mediation SDK. It initialises the SDK
 // once, keeps one interstitial and one rewarded ad loaded (reloading after
 // every show, display failure or load failure, backing off 2, 4, 8, 16, 32,
-// 64, 64, ... seconds after consecutive load failures), creates a bottom
+// 64, 64, ... seconds after consecutive load failures; each failure waits on
+// a timer of its own, so a load asked for by a show during a back-off runs a
+// chain of its own beside the pending one), creates a bottom
 // banner, and reports a rewarded ad's outcome through two callbacks.
 //
 // The ad-unit identifiers and the SDK key are settings (see SdkSettings);
@@ -100,8 +102,4 @@ private:
     std::string mRewardedId;
     int mRetryAttemptRewardedAds = 0;
     std::string mBannerAdUnitId;
-    // The pending reload timer of each format: a new failure replaces it, so
-    // show requests during a back-off never start a second chain of reloads.
-    engine::Handle<engine::GTweener> mInterstitialRetry;
-    engine::Handle<engine::GTweener> mRewardedRetry;
 };

@@ -125,18 +125,26 @@ TEST_P(AppLovinSDKBackOffTest, FailedLoadsWaitLongerEachTimeUntilASuccess) {
 INSTANTIATE_TEST_SUITE_P(Formats, AppLovinSDKBackOffTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Interstitial" : "Rewarded"; });
 
-TEST_F(AppLovinSDKTest, ShowRequestsDuringABackOffDoNotStartASecondChainOfReloads) {
+TEST_F(AppLovinSDKTest, EachFailedLoadStartsAReloadTimerOfItsOwn) {
     ads.interstitialLoads = Reply::Fail;
+    ads.rewardedLoads = Reply::Fail;
     Start();
-    Seconds(0.5);                    // the first load failed; a reload is due 2 s after that failure
-    service().ShowInterstitialAd();  // loads at once, and fails again
-    Seconds(9.0);
-    const auto times = ads.TimesOf("LoadInterstitial");
-    // First load, the show's load, then one reload 4 s after the second
-    // failure: nothing at the first failure's 2 s mark.
-    ASSERT_EQ(times.size(), 3u);
-    EXPECT_NEAR(times[2] - times[1], 4.0, 1.5 / 60.0);
-    EXPECT_EQ(service().retryAttemptInterstitial(), 3);
+    Seconds(0.5);  // the first loads failed; a reload is due 2 s after each failure
+    // A show loads at once, and fails again: a reload 4 s after that.
+    service().ShowInterstitialAd();
+    service().ShowRewardedAd(nullptr, nullptr);
+    Seconds(5.0);
+    for (const char* load : {"LoadInterstitial", "LoadRewardedAd"}) {
+        SCOPED_TRACE(load);
+        const auto times = ads.TimesOf(load);
+        // First load, the show's load, the first failure's reload at its 2 s mark
+        // (the second failure does not cancel it), the second's at its 4 s mark.
+        ASSERT_EQ(times.size(), 4u);
+        EXPECT_NEAR(times[2] - times[0], 2.0, 1.5 / 60.0);
+        EXPECT_NEAR(times[3] - times[1], 4.0, 1.5 / 60.0);
+    }
+    EXPECT_EQ(service().retryAttemptInterstitial(), 4);
+    EXPECT_EQ(service().retryAttemptRewardedAds(), 4);
 }
 
 TEST_F(AppLovinSDKTest, ShowWithNoAdReadyLoadsAndShowsNothing) {
@@ -183,9 +191,11 @@ TEST_F(AppLovinSDKTest, EveryFailedRewardedLoadRunsTheStoredFailureCallback) {
     Frames(1);  // the start-up load failed with no callback stored
     ASSERT_EQ(ads.Count("LoadRewardedAd"), 1);
     service().ShowRewardedAd(Note("suc"), Note("def"));
-    Seconds(30.0);  // the show's load, then reloads 4, 8 and 16 s after each failure
+    // The show's load, the start-up failure's reload at 2 s, then each failure's
+    // own reload 4, 8 and 16 s after it (at about 4, 10 and 20 s).
+    Seconds(30.0);
     const int failedSinceStored = ads.Count("LoadRewardedAd") - 1;
-    EXPECT_EQ(failedSinceStored, 4);
+    EXPECT_EQ(failedSinceStored, 5);
     EXPECT_EQ(calls, std::vector<std::string>(failedSinceStored, "def"));
 }
 
