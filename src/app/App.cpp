@@ -28,6 +28,7 @@
 #include "platform/sdk/AdOverlayView.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/GRoot.h"
+#include "services/UmengSDK.h"
 
 namespace app {
 
@@ -189,11 +190,17 @@ void DefineCommands(ScriptRunner& runner, Session& session, std::ostream& out) {
     runner.Define(
         "host-call", [](const ScriptCommand& c) { return ScriptRunner::ExpectArgs(c, 1, "host-call NAME"); },
         [](const ScriptCommand& c) {
+            // The analytics bridge's entry point lives on its own object (kept from the loading scene).
+            if (c.args[0] == "AndroidCallBack") {
+                if (!UmengSDK::Instance) return CommandResult::Error("the analytics service UmengSDK is not running");
+                UmengSDK::Instance->AndroidCallBack();
+                return CommandResult::Ok();
+            }
             GameSceneEntry* entry = GameSceneEntry::Find();
             if (!entry) return CommandResult::Error("the game scene is not loaded");
             if (!entry->CallByName(c.args[0]))
-                return CommandResult::Error("the game scene has no entry point \"" + c.args[0] +
-                                            "\" (RewardSucCallBack, RewardDefCallBack)");
+                return CommandResult::Error("the game has no host entry point \"" + c.args[0] +
+                                            "\" (RewardSucCallBack, RewardDefCallBack, AndroidCallBack)");
             return CommandResult::Ok();
         });
 }

@@ -133,7 +133,8 @@ int LocalData::Level() const {
     const int level = PlayerPrefs::GetInt("Level", 1);
     // Below the first level there is no row, no background and no level to play: level 1 everywhere.
     if (level < 1) {
-        PlayerPrefs::ReportBadValue("Level", "= " + std::to_string(level) + " is before the first level; it reads as 1");
+        PlayerPrefs::ReportBadValue("Level",
+                                    "= " + std::to_string(level) + " is before the first level; it reads as 1");
         return 1;
     }
     if (level <= kMaxLevel) return level;

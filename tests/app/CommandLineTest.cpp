@@ -166,7 +166,7 @@ TEST(CommandLine, BadScriptsStopWithAMessageNamingTheLine) {
         {"wait\n", "s.txt:1: wait: expected \"wait N\""},
         {"wait -4\n", "s.txt:1: wait:"},
         {"state now\n", "s.txt:1: state: expected \"state\""},
-        {"wait 1\n\nhost-call Nope\n", "s.txt:3: host-call: the game scene has no entry point \"Nope\""},
+        {"wait 1\n\nhost-call Nope\n", "s.txt:3: host-call: the game has no host entry point \"Nope\""},
         {"tap 10\n", "s.txt:1: tap: expected \"tap X Y\""},
         {"drag 1 2 3 4 0\n", "s.txt:1: drag: N in"},
         {"tap 1e300 5\n", "s.txt:1: tap: expected numbers"},

@@ -2,8 +2,8 @@
 // with the progress saved, one line saying why, and the status a shell gives
 // a process that signal ended.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,7 +32,8 @@ std::string ReadChildOutput(const std::filesystem::path& p) {
 }
 
 // Starts the game with its output in files; the child's id, or -1.
-pid_t StartGameProcess(const std::vector<std::string>& args, const std::filesystem::path& out, const std::filesystem::path& err) {
+pid_t StartGameProcess(const std::vector<std::string>& args, const std::filesystem::path& out,
+                       const std::filesystem::path& err) {
     std::vector<std::string> all{CUPID_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;

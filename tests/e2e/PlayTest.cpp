@@ -200,6 +200,18 @@ TEST_F(Play, MissingLevelsLogOneLineAndLeaveAPlayableScreen) {
 TEST_F(Play, HostCallsReachTheSceneEntry) {
     PlayRun r = Script("wait 10\nhost-call RewardSucCallBack\nhost-call RewardDefCallBack\nwait 2\nstate\n");
     EXPECT_EQ(r.status, 0) << r.err;
+    // The analytics bridge's entry point is reached too (it does nothing), in the menu and in play.
+    r = Script(
+        "wait 10\nhost-call AndroidCallBack\nwait 30\ntap-ui MainUI/bg\nwait 60\nhost-call AndroidCallBack\nstate\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 1u);
+    EXPECT_TRUE(HasWindow(r.states[0], "GameUI"));
+    r = Script("wait 10\nhost-call androidCallBack\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(
+        r.err.find("no host entry point \"androidCallBack\" (RewardSucCallBack, RewardDefCallBack, AndroidCallBack)"),
+        std::string::npos)
+        << r.err;
 }
 
 // Every authored level passes by its recorded solution on phones and tablets

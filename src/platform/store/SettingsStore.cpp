@@ -264,7 +264,8 @@ bool SettingsStore::EnsureFolder() {
     }
     Lock();
     if (!mSaving) return false;  // another game took the new folder first: it saves, this one no longer does
-    Debug::Log("settings: the save folder " + mFolder.string() + " was gone; made it again and saved the progress there");
+    Debug::Log("settings: the save folder " + mFolder.string() +
+               " was gone; made it again and saved the progress there");
     return true;
 }
 

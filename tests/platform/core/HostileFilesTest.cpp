@@ -242,8 +242,9 @@ TEST_F(HostileFiles, LinksThatLeadOutOfTheAssetsFolderAreRefused) {
     testutil::TempDir outside;
     Write(outside.path() / "secret.json", R"({"name":"secret"})");
     Write(outside.path() / "Prefab/inner.json", R"({"name":"inner"})");
-    Write(outside.path() / "red.svg",
-          R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="red"/></svg>)");
+    Write(
+        outside.path() / "red.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="red"/></svg>)");
     fs::create_directories(assets.path() / "Prefab");
     fs::create_directories(assets.path() / "Sprites");
     fs::create_symlink(outside.path() / "secret.json", assets.path() / "Prefab/link.json");

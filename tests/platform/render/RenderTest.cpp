@@ -213,8 +213,9 @@ TEST_F(Render, HostilePicturesAreJudgedByTheirHeaderBeforeDecoding) {
     write("tall.png", pngHeader(100, 999999));
     write("huge.png", pngHeader(40000, 40000));
     write("long.png", pngHeader(20000, 8));
-    write("tall-svg.png",
-          R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="999999"><rect width="100" height="999999" fill="#ff0000"/></svg>)");
+    write(
+        "tall-svg.png",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="999999"><rect width="100" height="999999" fill="#ff0000"/></svg>)");
     write("bmp.png", std::string("BM\x36\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 22) + std::string(64, '\0'));
     write("noise.svg", std::string("\x01\x02garbage that is no picture at all"));
     std::vector<unsigned char> red(8 * 8 * 4);

@@ -150,11 +150,16 @@ PictureKind SniffPicture(std::string_view bytes, std::string& what) {
         std::string_view start;
         const char* name;
     };
-    static constexpr Magic kOthers[] = {{"BM", "a BMP image"},      {"GIF8", "a GIF image"},
-                                        {"\xFF\xD8\xFF", "a JPEG image"}, {"gimp xcf", "a GIMP XCF image"},
-                                        {"RIFF", "a RIFF file"},     {"II*", "a TIFF image"},
-                                        {"MM\0*", "a TIFF image"},   {"P6", "a PNM image"},
-                                        {"/* XPM */", "an XPM image"}, {"qoif", "a QOI image"}};
+    static constexpr Magic kOthers[] = {{"BM", "a BMP image"},
+                                        {"GIF8", "a GIF image"},
+                                        {"\xFF\xD8\xFF", "a JPEG image"},
+                                        {"gimp xcf", "a GIMP XCF image"},
+                                        {"RIFF", "a RIFF file"},
+                                        {"II*", "a TIFF image"},
+                                        {"MM\0*", "a TIFF image"},
+                                        {"P6", "a PNM image"},
+                                        {"/* XPM */", "an XPM image"},
+                                        {"qoif", "a QOI image"}};
     for (const Magic& m : kOthers)
         if (bytes.substr(0, m.start.size()) == m.start) {
             what = std::string("it is ") + m.name + ", not a PNG or SVG picture";
