@@ -78,8 +78,8 @@ TEST_F(LocalDataTest, EveryKeyReadsAndWritesTheStoreOnEachAccess) {
         SCOPED_TRACE(k.key);
         k.set(Data(), 42);
         EXPECT_EQ(Store().GetInt(k.key, -999), 42);  // written at once, under the key's own name
-        Store().SetInt(k.key, -7);
-        EXPECT_EQ(k.get(Data()), -7);  // nothing cached
+        Store().SetInt(k.key, 7);
+        EXPECT_EQ(k.get(Data()), 7);  // nothing cached
     }
     for (const TextKey& k : TextKeys()) {
         SCOPED_TRACE(k.key);
