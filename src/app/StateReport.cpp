@@ -110,6 +110,8 @@ std::string BuildStateLine(engine::Engine& engine) {
     json j;
     j["frame"] = engine.GetTime().frameCount();
     j["time"] = Tidy(engine.GetTime().timeAsDouble());
+    // The game clock stands still while the play is paused (settings open over a level).
+    j["paused"] = engine.GetTime().timeScale() == 0.0f;
 
     json windows = json::array();
     if (auto* root = engine.GetModule<engine::GRoot>())
@@ -122,6 +124,8 @@ std::string BuildStateLine(engine::Engine& engine) {
     saved["Money"] = data.Money();
     saved["ArrowState"] = data.ArrowState();
     saved["ActiveBgm"] = data.ActiveBgm();
+    saved["ActiveSound"] = data.ActiveSound();
+    saved["Virabe"] = data.Virabe();
     saved["BabyList"] = data.BabyList();
     saved["PropHintsSeen"] = data.PropHintsSeen();
 

@@ -13,6 +13,10 @@
 namespace {
 constexpr const char* kAudioFolder = "Audios/";
 constexpr const char* kSwitchKey = "ActiveBgm";
+// The sound effects' own switch (1 on, -1 off), saved by the settings window.
+constexpr const char* kSoundSwitchKey = "ActiveSound";
+// The music's volume while the play is paused: it goes on, quietly.
+constexpr float kPausedMusicVolume = 0.35f;
 // One-shot objects stay this long after their clip ends.
 constexpr float kOneShotLinger = 1.0f;
 }  // namespace
@@ -38,7 +42,10 @@ MusicManager::MusicManager() {
 
     const bool on = engine::PlayerPrefs::GetInt(kSwitchKey, 1) == 1;
     mActiveBgm = on;
-    mActiveSound = on;
+    // The effects have a switch of their own once the player has set it;
+    // until then the one switch governs both, as it always did.
+    mActiveSound =
+        engine::PlayerPrefs::HasKey(kSoundSwitchKey) ? engine::PlayerPrefs::GetInt(kSoundSwitchKey, 1) == 1 : on;
 }
 
 MusicManager::~MusicManager() = default;
@@ -156,3 +163,13 @@ void MusicManager::ActiveBGM(bool active) {
 }
 
 void MusicManager::ActiveSound(bool active) { mActiveSound = active; }
+
+void MusicManager::SaveSoundSwitch(bool active) {
+    mActiveSound = active;
+    engine::PlayerPrefs::SetInt(kSoundSwitchKey, active ? 1 : -1);
+}
+
+void MusicManager::SetPaused(bool paused) {
+    mPaused = paused;
+    SetBGMVolume(paused ? kPausedMusicVolume : 1.0f);
+}

@@ -68,6 +68,14 @@ public:
     /// Switches sound effects on or off; nothing is saved. Players already
     /// playing go on.
     void ActiveSound(bool active);
+    /// The settings window's sound switch: effects on or off, saved as
+    /// "ActiveSound" 1 or -1 (read at start-up; while it was never saved the
+    /// music switch "ActiveBgm" governs the effects too).
+    void SaveSoundSwitch(bool active);
+    /// The play is paused (the settings window is open over a level): the
+    /// music goes on quietly; effects already playing go on.
+    void SetPaused(bool paused);
+    bool paused() const { return mPaused; }
 
     /// Music is on.
     bool mActiveBgm = true;
@@ -92,6 +100,7 @@ private:
     engine::Handle<engine::GameObject> mSoundRoot;
     engine::Handle<engine::GameObject> mBGMObject;
     float mSoundVolume = 0.0f;
+    bool mPaused = false;
     std::vector<engine::Handle<engine::AudioSource>> mLoopSounds;
     std::map<std::string, engine::Handle<engine::AudioSource>, std::less<>> mSampleSounds;
 };

@@ -70,6 +70,7 @@ public:
     static constexpr const char* TipsUI = "TipsUI";        ///< in TipsPkg
     static constexpr const char* TouchUI = "TouchUI";      ///< in TouchPkg
     static constexpr const char* CollectUI = "CollectUI";  ///< the baby album, in CollectPkg
+    static constexpr const char* PrivacyUI = "PrivacyUI";  ///< the privacy text, in SetPkg
 };
 
 /// UI items created inside a package.

@@ -167,6 +167,9 @@ std::string LocalData::BabyList() const { return PlayerPrefs::GetString(kBabyLis
 void LocalData::SetBabyList(std::string_view value) { PlayerPrefs::SetString(kBabyListKey, value); }
 int LocalData::ActiveBgm() const { return PlayerPrefs::GetInt("ActiveBgm", 1); }
 void LocalData::SetActiveBgm(int value) { PlayerPrefs::SetInt("ActiveBgm", value); }
+int LocalData::ActiveSound() const {
+    return PlayerPrefs::HasKey("ActiveSound") ? PlayerPrefs::GetInt("ActiveSound", 1) : ActiveBgm();
+}
 
 void LocalData::CreateBabyListIfEmpty() {
     if (!BabyList().empty()) return;

@@ -75,6 +75,9 @@ public:
     void SetBabyList(std::string_view value);
     int ActiveBgm() const;  ///< [1] sound switch: 1 on, -1 off
     void SetActiveBgm(int value);
+    /// [ActiveBgm] the sound effects' switch: 1 on, -1 off; until it is saved
+    /// the effects follow the music switch (the one switch of old saves).
+    int ActiveSound() const;
 
     /// The most stars ever earned on level number `level` (1..3), 0 when it
     /// has not been passed. Kept under "Stars" + the number ("Stars12"); a

@@ -98,10 +98,18 @@ constexpr TextRow kTable[] = {
     {"set.privacy", {"Privacy"}},
     {"set.paused", {"Paused"}},
     {"privacy.title", {"Privacy"}},
-    {"privacy.body", {"Cupid's Arrow keeps your progress, coins and settings on this device only. "
-                      "The game sends which levels you enter and complete to its analytics service, "
-                      "with no name or contact details. Ads come from an ad network, which may use "
-                      "an advertising identifier of this device to choose them. "
+    {"privacy.body", {"Cupid's Arrow keeps your progress,\n"
+                      "coins and settings on this\n"
+                      "device only.\n"
+                      "\n"
+                      "It tells its analytics service\n"
+                      "which levels you start and finish,\n"
+                      "with no name or contact details.\n"
+                      "\n"
+                      "Ads come from an ad network,\n"
+                      "which may use this device's\n"
+                      "advertising ID to choose them.\n"
+                      "\n"
                       "Nothing else leaves your phone."}},
     {"privacy.close", {"Close"}},
     // Loading.

@@ -4,10 +4,14 @@
 #include "data/Constants.h"
 #include "data/LocalData.h"
 #include "flow/GameControl.h"
+#include "platform/core/Time.h"
+#include "platform/sdk/Haptics.h"
+#include "platform/sdk/Sdk.h"
 #include "platform/store/SettingsStore.h"
 #include "playfield/TouchWnd.h"
 #include "ui/FguiManager.h"
 #include "ui/MainWnd.h"
+#include "ui/PrivacyWnd.h"
 #include "ui/TipsWnd.h"
 
 using namespace engine;
@@ -35,24 +39,55 @@ void SettingWnd::BindSome() {
     leftBtn = button("n15");
     rightBtn = button("n10");
     homeBtn = button("n3");
+    musicBtn = button("music");
+    vibeBtn = button("vibe");
     if (GObject* o = animcom->GetChild("n17"); o && o->asCom()) arrowCtr = o->asCom()->GetController("c1");
     if (closeBtn) closeBtn->onClick.Add([this](UIEvent&) { OnClickCloseBtn(); });
     if (homeBtn) homeBtn->onClick.Add([this](UIEvent&) { OnClickHomeBtn(); });
     if (voiceBtn) voiceBtn->onClick.Add([this](UIEvent&) { OnClickVoiceBtn(); });
+    if (musicBtn) musicBtn->onClick.Add([this](UIEvent&) { OnClickMusicBtn(); });
+    if (vibeBtn) vibeBtn->onClick.Add([this](UIEvent&) { OnClickVibeBtn(); });
     if (privacyBtn) privacyBtn->onClick.Add([this](UIEvent&) { OnClickPrivacyBtn(); });
     if (leftBtn) leftBtn->onClick.Add([this](UIEvent&) { OnClickDirctionBtn(); });
     if (rightBtn) rightBtn->onClick.Add([this](UIEvent&) { OnClickDirctionBtn(); });
 }
 
 void SettingWnd::DoShowAnimation() {
-    mVoice = PlayerPrefs::GetInt("ActiveBgm", 1);
+    mMusic = PlayerPrefs::GetInt("ActiveBgm", 1);
+    mVoice = LocalData::Instance().ActiveSound();
     ShowUI();
+    // Over a level the play stops while the player looks at the settings.
+    if (FguiManager::Instance().WndIsShowing(FGUIWndName::GameUI)) PausePlay(true);
     UIBase::DoShowAnimation();
 }
 
+void SettingWnd::DoHideAnimation() {
+    // The play goes on as soon as the player closes the window.
+    PausePlay(false);
+    UIBase::DoHideAnimation();
+}
+
+void SettingWnd::OnHide() {
+    PausePlay(false);
+    UIBase::OnHide();
+}
+
+void SettingWnd::PausePlay(bool paused) {
+    if (paused == PlayPaused()) return;
+    Time::SetTimeScale(paused ? 0.0f : 1.0f);
+    MusicManager::Instance().SetPaused(paused);
+}
+
+bool SettingWnd::PlayPaused() { return Time::timeScale() == 0.0f; }
+
 void SettingWnd::ShowUI() {
-    if (voiceBtn)
-        if (Controller* c1 = voiceBtn->GetController("c1")) c1->SetSelectedIndex(mVoice == 1 ? 0 : 1);
+    auto show = [](GButton* button, bool on) {
+        if (button)
+            if (Controller* c1 = button->GetController("c1")) c1->SetSelectedIndex(on ? 0 : 1);
+    };
+    show(voiceBtn, mVoice == 1);
+    show(musicBtn, mMusic == 1);
+    show(vibeBtn, LocalData::Instance().Virabe() == 0);
     if (arrowCtr) arrowCtr->SetSelectedIndex(LocalData::Instance().ArrowState());
 }
 
@@ -81,9 +116,27 @@ void SettingWnd::OnClickDirctionBtn() {
 void SettingWnd::OnClickVoiceBtn() {
     MusicManager::Instance().PlaySound(Audio::Button);
     mVoice = mVoice == 1 ? -1 : 1;
-    MusicManager::Instance().ActiveBGM(mVoice == 1);
-    MusicManager::Instance().mActiveSound = mVoice == 1;
+    MusicManager::Instance().SaveSoundSwitch(mVoice == 1);
     ShowUI();
 }
 
-void SettingWnd::OnClickPrivacyBtn() { MusicManager::Instance().PlaySound(Audio::Button); }
+void SettingWnd::OnClickMusicBtn() {
+    MusicManager::Instance().PlaySound(Audio::Button);
+    mMusic = mMusic == 1 ? -1 : 1;
+    MusicManager::Instance().ActiveBGM(mMusic == 1);
+    ShowUI();
+}
+
+void SettingWnd::OnClickVibeBtn() {
+    MusicManager::Instance().PlaySound(Audio::Button);
+    LocalData& data = LocalData::Instance();
+    data.SetVirabe(data.Virabe() == 0 ? 1 : 0);
+    // Switched on, it gives a little pulse to show it works.
+    if (data.Virabe() == 0) Sdk::Haptics().Play(HapticPattern::Hit);
+    ShowUI();
+}
+
+void SettingWnd::OnClickPrivacyBtn() {
+    MusicManager::Instance().PlaySound(Audio::Button);
+    PrivacyWnd::Open();
+}

@@ -15,12 +15,14 @@ using engine::GTweener;
 namespace {
 
 // The toolkit's fade: the object's alpha from where it stands to `to`, with
-// the tween engine's default ease. The tween belongs to the object.
+// the tween engine's default ease. The tween belongs to the object and, like
+// every window animation, runs on while the play is paused.
 void FadeTo(engine::GObject& obj, float to, float duration, std::function<void()> done = {}) {
     engine::GObject* target = &obj;
-    GTweener& t = GTween::To(obj.alpha(), to, duration).SetTarget(target).OnUpdate([target](GTweener& tw) {
-        target->SetAlpha(tw.floatValue());
-    });
+    GTweener& t =
+        GTween::To(obj.alpha(), to, duration).SetTarget(target).SetIgnoreTimeScale().OnUpdate([target](GTweener& tw) {
+            target->SetAlpha(tw.floatValue());
+        });
     if (done) t.OnComplete(std::move(done));
 }
 
@@ -98,6 +100,7 @@ void UIBase::ShowAnim() {
     GTween::To(0.0f, 1.0f, mSpeed)
         .SetEase(EaseType::BackOut)
         .SetTarget(panel)
+        .SetIgnoreTimeScale()
         .OnUpdate([panel](GTweener& t) { panel->SetScale(t.floatValue(), t.floatValue()); })
         .OnComplete([this] { Window::DoShowAnimation(); });
 }
@@ -124,6 +127,7 @@ void UIBase::HideAnim() {
     GTween::To(1.0f, 0.0f, mSpeed)
         .SetEase(EaseType::BackIn)
         .SetTarget(panel)
+        .SetIgnoreTimeScale()
         .OnUpdate([panel](GTweener& t) { panel->SetScale(t.floatValue(), t.floatValue()); })
         .OnComplete([this] { Window::DoHideAnimation(); });
 }

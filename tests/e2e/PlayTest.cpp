@@ -128,8 +128,8 @@ TEST_F(Play, TheDotsComeBackTheSameAfterARetryAndAWindow) {
 TEST_F(Play, RetrySettingsAndHome) {
     PlayRun r = Script(std::string("wait 40\ntap-ui MainUI/bg\nwait 60\n") + kSolveLevel1 +
                        "wait 20\ntap-ui GameUI/n38\nwait 30\nstate\n"
-                       "tap-ui GameUI/n37\nwait 30\ntap-ui SetUI/AnimCom/n2\nwait 2\nstate\n"
-                       "tap-ui SetUI/AnimCom/n2\nwait 2\ntap-ui SetUI/AnimCom/n15\nwait 2\nstate\n"
+                       "tap-ui GameUI/n37\nwait 30\ntap-ui SetUI/AnimCom/music\nwait 2\nstate\n"
+                       "tap-ui SetUI/AnimCom/music\nwait 2\ntap-ui SetUI/AnimCom/n15\nwait 2\nstate\n"
                        "tap-ui SetUI/AnimCom/n3\nwait 2\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.states.size(), 4u);
@@ -137,7 +137,7 @@ TEST_F(Play, RetrySettingsAndHome) {
     for (const auto& a : r.states[0]["animals"]) EXPECT_EQ(a["state"], "Normal");
     EXPECT_EQ(r.states[0]["level"]["pairs"], 0);
     EXPECT_TRUE(r.states[0]["arrows"].empty());
-    // Sound off is saved as -1, on again as 1; the aiming switch flips.
+    // Music off is saved as -1, on again as 1; the aiming switch flips.
     EXPECT_EQ(r.states[1]["saved"]["ActiveBgm"], -1);
     EXPECT_EQ(r.states[2]["saved"]["ActiveBgm"], 1);
     EXPECT_EQ(r.states[2]["saved"]["ArrowState"], 1);
@@ -145,7 +145,7 @@ TEST_F(Play, RetrySettingsAndHome) {
     EXPECT_EQ(r.states[3]["windows"], json::parse(R"(["TouchUI","MainUI","TransitionUI","TipsUI"])"));
     EXPECT_TRUE(r.states[3]["animals"].empty() || r.states[3]["cupid"].is_null());
     // The music follows: the levels' track through the retry, silence while
-    // the sound is off, the track again when it is on, the menu's at home.
+    // the music is off, the track again when it is on, the menu's at home.
     EXPECT_EQ(r.states[0]["music"], "bgm_play");
     EXPECT_TRUE(r.states[1]["music"].is_null());
     EXPECT_EQ(r.states[2]["music"], "bgm_play");

@@ -28,26 +28,30 @@ const char* kSolveFirstLevel = "drag 540 960 958 916 20\n";
 
 }  // namespace
 
-// Settings opened from the HUD during the kiss: the success window closes
-// it, so Next leads to a level that takes aiming drags again.
+// Settings opened from the HUD while the pair walks to the kiss: the play
+// waits while it is open; closed, the kiss and the card come, and Next leads
+// to a level that takes aiming drags again.
 TEST_F(WindowStack, TheResultWindowClosesTheSettingsWindow) {
     // The menu opens the settings window first, so it keeps the HUD's layer.
     PlayRun r =
         Script(std::string("wait 40\ntap-ui MainUI/n0\nwait 30\ntap-ui SetUI/AnimCom/n4\nwait 30\n") +
                "tap-ui MainUI/bg\nwait 60\n" + kSolveFirstLevel + "wait 5\ntap-ui GameUI/n37\nwait 30\nstate\n" +
-               "wait 600\nstate\ntap-ui WinUI/AnimCom/n2\nwait 150\n" +
+               "wait 600\nstate\ntap-ui SetUI/AnimCom/n4\nwait 600\nstate\ntap-ui WinUI/AnimCom/n2\nwait 150\n" +
                // the interstitial that follows, closed as a player would
                "tap-ui AdUI/closeBtn\nwait 60\nstate\n" +
                "down 300 1300\nwait 3\nmove 600 1000\nwait 3\nstate\nup\nwait 2\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(r.states.size(), 5u);
-    EXPECT_TRUE(HasWindow(r.states[0], "SetUI"));  // open over the HUD while the pair kisses
-    EXPECT_TRUE(HasWindow(r.states[1], "WinUI"));
-    EXPECT_FALSE(HasWindow(r.states[1], "SetUI"));
-    EXPECT_EQ(r.states[2]["level"]["number"], 2);
-    EXPECT_EQ(r.states[2]["windows"], json::parse(R"(["TouchUI","GameUI","TipsUI"])"));
-    EXPECT_GT(r.states[3]["dots"].get<int>(), 0);  // the drag aims
-    EXPECT_EQ(r.states[4]["arrows"].size(), 1u);
+    ASSERT_EQ(r.states.size(), 6u);
+    EXPECT_TRUE(HasWindow(r.states[0], "SetUI"));  // open over the HUD while the pair walks
+    EXPECT_TRUE(HasWindow(r.states[1], "SetUI"));  // ten seconds on: the play still waits
+    EXPECT_FALSE(HasWindow(r.states[1], "WinUI"));
+    EXPECT_EQ(r.states[1]["level"]["pairs"], 0);
+    EXPECT_TRUE(HasWindow(r.states[2], "WinUI"));
+    EXPECT_FALSE(HasWindow(r.states[2], "SetUI"));
+    EXPECT_EQ(r.states[3]["level"]["number"], 2);
+    EXPECT_EQ(r.states[3]["windows"], json::parse(R"(["TouchUI","GameUI","TipsUI"])"));
+    EXPECT_GT(r.states[4]["dots"].get<int>(), 0);  // the drag aims
+    EXPECT_EQ(r.states[5]["arrows"].size(), 1u);
 }
 
 TEST_F(WindowStack, ASettingsWindowIgnoresTapsWhileItPopsIn) {

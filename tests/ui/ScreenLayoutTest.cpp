@@ -187,8 +187,8 @@ protected:
     std::filesystem::path shots;
 };
 
-const char* kSetButtons[] = {"SetUI/AnimCom/n2",  "SetUI/AnimCom/n3",  "SetUI/AnimCom/n4",
-                             "SetUI/AnimCom/n10", "SetUI/AnimCom/n15", "SetUI/AnimCom/n19"};
+const char* kSetButtons[] = {"SetUI/AnimCom/n2",  "SetUI/AnimCom/n3",  "SetUI/AnimCom/n4",    "SetUI/AnimCom/n10",
+                             "SetUI/AnimCom/n15", "SetUI/AnimCom/n19", "SetUI/AnimCom/music", "SetUI/AnimCom/vibe"};
 
 }  // namespace
 
@@ -233,6 +233,15 @@ TEST_P(ScreenLayout, EveryWindowLooksDesignedForTheScreen) {
     EXPECT_NEAR(Need(ui, "SetUI/bg").h, H(), 0.5f);
     for (const char* b : kSetButtons) ExpectTappable(Need(ui, b), b);
     Shot("settings");
+    // The privacy text over it.
+    Tap("SetUI/AnimCom/n19");
+    Settle();
+    ui = Ui();
+    ExpectCentred(Need(ui, "PrivacyUI/AnimCom"), "privacy panel");
+    ExpectTappable(Need(ui, "PrivacyUI/AnimCom/close"), "privacy close button");
+    Shot("privacy");
+    Tap("PrivacyUI/AnimCom/close");
+    Settle();
     Tap("SetUI/AnimCom/n4");
     Settle();
 

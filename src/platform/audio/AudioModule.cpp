@@ -114,7 +114,8 @@ void AudioModule::SetDevicePaused(bool paused) {
     }
 }
 
-double AudioModule::Now() const { return mEngine.GetTime().timeAsDouble(); }
+// Sounds keep playing in a pause of the play: their clock is the unscaled one.
+double AudioModule::Now() const { return mEngine.GetTime().realtimeAsDouble(); }
 
 // ---- clips ----------------------------------------------------------------------
 

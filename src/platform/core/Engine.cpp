@@ -96,7 +96,7 @@ void Engine::Frame(double realDelta) {
     mRoutines->Tick(mTime.timeAsDouble(), mTime.frameCount());
     for (auto& m : mModules)
         if (m) m->OnUpdate();
-    mTweens->Update(mTime.deltaTime());
+    mTweens->Update(mTime.deltaTime(), mTime.unscaledDeltaTime());
     mWorld->RunLateUpdate();
 
     // End of frame: deferred calls, destruction, scene loads, drawing, saving.

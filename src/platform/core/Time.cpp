@@ -7,7 +7,8 @@
 namespace engine {
 
 void TimeState::BeginFrame(double realDelta) {
-    mDelta = mFixedClock ? kFixedFrameDelta : std::clamp(realDelta, 0.0, kMaxFrameDelta);
+    mUnscaledDelta = mFixedClock ? kFixedFrameDelta : std::clamp(realDelta, 0.0, kMaxFrameDelta);
+    mDelta = mUnscaledDelta * mTimeScale;
     mTime += mDelta;
     mRealtime += mFixedClock ? kFixedFrameDelta : std::max(realDelta, 0.0);
     mAccumulator += mDelta;
@@ -37,6 +38,10 @@ float Time::fixedDeltaTime() { return static_cast<float>(TimeState::kFixedDeltaT
 float Time::time() { return CurrentTime() ? CurrentTime()->time() : 0.0f; }
 float Time::realtimeSinceStartup() { return CurrentTime() ? CurrentTime()->realtimeSinceStartup() : 0.0f; }
 int Time::frameCount() { return CurrentTime() ? CurrentTime()->frameCount() : 0; }
+float Time::timeScale() { return CurrentTime() ? CurrentTime()->timeScale() : 1.0f; }
+void Time::SetTimeScale(float scale) {
+    if (TimeState* t = CurrentTime()) t->SetTimeScale(scale);
+}
 
 int Application::targetFrameRate() { return CurrentTime() ? CurrentTime()->targetFrameRate() : -1; }
 void Application::SetTargetFrameRate(int fps) {

@@ -21,11 +21,20 @@ public:
     void BeginFrame(double realDelta);
 
     float deltaTime() const { return mInFixedStep ? static_cast<float>(kFixedDeltaTime) : static_cast<float>(mDelta); }
-    float unscaledDeltaTime() const { return static_cast<float>(mDelta); }
+    /// This frame's delta before the time scale: what the windows' animations run on.
+    float unscaledDeltaTime() const { return static_cast<float>(mUnscaledDelta); }
+
+    /// How fast the game clock runs against the frame clock: 1 normally, 0
+    /// while the play is paused (the game time, physics steps, timed routines
+    /// and tweens that keep the game clock stand still). Values below 0 count as 0.
+    float timeScale() const { return static_cast<float>(mTimeScale); }
+    void SetTimeScale(float scale) { mTimeScale = scale > 0.0f ? scale : 0.0f; }
     float fixedDeltaTime() const { return static_cast<float>(kFixedDeltaTime); }
     /// Game time since start-up in seconds (at the current physics step inside FixedUpdate).
     float time() const { return static_cast<float>(mInFixedStep ? mFixedTime : mTime); }
     double timeAsDouble() const { return mTime; }
+    /// Seconds since start-up on the frame clock, unscaled (sounds play on in a pause).
+    double realtimeAsDouble() const { return mRealtime; }
     /// Time since start-up that no scaling affects (the fixed clock's own in fixed runs).
     float realtimeSinceStartup() const { return static_cast<float>(mRealtime); }
     /// Frames started so far; the first frame is frame 1.
@@ -47,6 +56,8 @@ private:
     bool mFixedClock = true;
     bool mInFixedStep = false;
     double mDelta = 0.0;
+    double mUnscaledDelta = 0.0;
+    double mTimeScale = 1.0;
     double mTime = 0.0;
     double mFixedTime = 0.0;
     double mRealtime = 0.0;
@@ -63,6 +74,9 @@ public:
     static float time();
     static float realtimeSinceStartup();
     static int frameCount();
+    /// The current engine's time scale (1 when there is none); see TimeState.
+    static float timeScale();
+    static void SetTimeScale(float scale);
 };
 
 /// The engine's frame-rate setting, as game code sets it.

@@ -241,7 +241,8 @@ void GRoot::OnUpdate() {
         if (in.GetMouseButton(0)) TouchMove(screen);
         if (in.GetMouseButtonUp(0)) TouchEnd(screen);
     }
-    const float dt = mEngine.GetTime().deltaTime();
+    // Windows animate on in a pause of the play.
+    const float dt = mEngine.GetTime().unscaledDeltaTime();
     // A window may open or close others while it advances: walk a copy (kept, so no allocation per frame).
     std::vector<Window*>& shown = mScratch;
     shown.assign(mWindows.begin(), mWindows.end());

@@ -242,6 +242,11 @@ GTweener& GTweener::OnStart(Callback cb) {
     return *this;
 }
 
+GTweener& GTweener::SetIgnoreTimeScale(bool ignore) {
+    mIgnoreTimeScale = ignore;
+    return *this;
+}
+
 GTweener& GTweener::OnUpdate(Callback cb) {
     mOnUpdate = std::move(cb);
     return *this;
@@ -349,7 +354,7 @@ struct FlagScope {
 
 }  // namespace
 
-void TweenManager::Update(float dt) {
+void TweenManager::Update(float dt, float unscaledDt) {
     if (mUpdating) return;  // a handler calling Update again would step tweens twice
     {
         FlagScope scope(mUpdating);
@@ -357,7 +362,7 @@ void TweenManager::Update(float dt) {
         // Indexing, not iterators: those creations may reallocate the list (the
         // tweens themselves never move).
         const std::size_t n = mTweens.size();
-        for (std::size_t i = 0; i < n; ++i) mTweens[i]->Step(dt);
+        for (std::size_t i = 0; i < n; ++i) mTweens[i]->Step(mTweens[i]->mIgnoreTimeScale ? unscaledDt : dt);
     }
     if (gHandlerDepth > 0) return;  // called from a handler: leave the list alone
 

@@ -70,6 +70,10 @@ public:
     GTweener& SetDelay(float seconds);
     GTweener& SetDuration(float seconds);
     GTweener& SetEase(EaseType ease);
+    /// Runs on the frame clock, not the game clock: it goes on while the
+    /// play is paused (the windows' own animations).
+    GTweener& SetIgnoreTimeScale(bool ignore = true);
+    bool ignoresTimeScale() const { return mIgnoreTimeScale; }
     /// Owner of the tween: it stops quietly when the owner is destroyed.
     GTweener& SetTarget(const Trackable* target);
     /// Owner by key only (an object that is not tracked, such as a plain struct).
@@ -115,6 +119,7 @@ private:
     double mElapsed = 0.0;  // summed in double so many 1/60 s steps do not drift short of the end
     float mNormalizedTime = 0.0f;
     EaseType mEase = EaseType::QuadOut;
+    bool mIgnoreTimeScale = false;
     const void* mTargetKey = nullptr;
     std::shared_ptr<detail::LifeToken> mTargetToken;
     Callback mOnStart, mOnUpdate, mOnComplete;
@@ -127,8 +132,10 @@ private:
 class TweenManager {
 public:
     GTweener& Create(Vec3 start, Vec3 end, float duration);
-    /// Advances every tween by `dt` seconds; tweens made during the update wait for the next one.
-    void Update(float dt);
+    /// Advances every tween by `dt` seconds (those that ignore the time scale
+    /// by `unscaledDt`); tweens made during the update wait for the next one.
+    void Update(float dt, float unscaledDt);
+    void Update(float dt) { Update(dt, dt); }
     bool IsTweening(const void* target) const;
     bool IsTweening(const Trackable* target) const { return IsTweening(static_cast<const void*>(target)); }
     GTweener* GetTween(const void* target) const;
