@@ -26,7 +26,7 @@ using json = nlohmann::json;
 const char* const kReferenceSize = "1080x1920";
 const char* const kOtherSizes[] = {"720x1280", "1080x2400", "1536x2048"};
 
-enum class Kind { Solution, Probe, Single, Two, Three, Targeted, Refined, Beam, Window, Idle, Replay };
+enum class Kind { Solution, Probe, Single, Two, Three, Targeted, Refined, Beam, Window, Idle, Replay, Cross };
 
 struct JobTag {
     std::size_t level = 0;  // index into the report's levels
@@ -374,7 +374,7 @@ std::vector<Drag> PreviousSolution(int number, const std::filesystem::path& asse
 }
 
 const std::vector<std::string>& Rules() {
-    static const std::vector<std::string> rules = {"world", "replays", "windows", "par", "needs"};
+    static const std::vector<std::string> rules = {"world", "replays", "windows", "par", "needs", "ideas"};
     return rules;
 }
 
@@ -825,6 +825,58 @@ CheckReport RunCheck(const CheckOptions& o) {
         }
     }
 
+    // Phase 7: every other level's recorded solution played on each level: a
+    // level that another level's shots pass repeats that level's idea.
+    batch = {};
+    std::vector<std::pair<int, std::vector<Drag>>> others;  // level number, solution
+    for (int n = 1; n <= static_cast<int>(table.size()) && o.crossLevels; ++n) {
+        const Level_ConfigData* row = Level_Config::Get(std::to_string(n));
+        if (!row) continue;
+        LevelReport other;
+        other.templateName = row->Level;
+        ReadTemplate(other, assets);
+        if (other.hasSolution) others.push_back({n, other.solution});
+    }
+    for (std::size_t li = 0; li < count; ++li) {
+        const LevelReport& l = report.levels[li];
+        // A level that needs no prop has no idea of its own to repeat.
+        if (!playable[li] || l.needSets.empty()) continue;
+        for (std::size_t k = 0; k < others.size(); ++k) {
+            if (others[k].first == l.number) continue;
+            RunSpec s;
+            s.level = l.number;
+            s.shots = others[k].second;
+            Tag t{li, Kind::Cross};
+            t.of = k;
+            batch.Add(s, t);
+        }
+    }
+    results = PlayBatch(report, o, "other levels' solutions", batch);
+    for (std::size_t j = 0; j < results.size(); ++j) {
+        const Tag& t = batch.tags[j];
+        const LevelReport& l = report.levels[t.level];
+        // Within the level's own number of shots: a spray of more arrows than
+        // it takes is no repeat of an idea.
+        const int own = l.par > 0 ? l.par : static_cast<int>(l.solution.size());
+        if (results[j].booted && results[j].passed && (own == 0 || results[j].shotsUsed <= own))
+            report.levels[t.level].passedByOthers.push_back(others[t.of].first);
+    }
+    // Recorded shots that aim as another level's recorded shot does.
+    for (std::size_t li = 0; li < count; ++li) {
+        LevelReport& l = report.levels[li];
+        for (std::size_t i = 0; i < l.solution.size(); ++i)
+            for (const auto& [n, shots] : others) {
+                if (n == l.number) continue;
+                for (std::size_t m = 0; m < shots.size(); ++m) {
+                    float da = std::fabs(AngleOf(l.solution[i]) - AngleOf(shots[m]));
+                    da = std::min(da, 360.0f - da);
+                    if (da <= 1.0f && std::fabs(PowerOf(l.solution[i]) - PowerOf(shots[m])) <= 15.0f)
+                        l.sharedAims.push_back("recorded shot " + std::to_string(i + 1) + " aims as level " +
+                                               std::to_string(n) + "'s shot " + std::to_string(m + 1));
+                }
+            }
+    }
+
     // Summaries and verdicts.
     for (std::size_t li = 0; li < count; ++li) {
         LevelReport& l = report.levels[li];
@@ -851,6 +903,9 @@ CheckReport RunCheck(const CheckOptions& o) {
         fault(l.lost, "left an animal below the world");
         fault(l.floating, "left an animal floating with nothing under or holding it");
         fault(l.silentDeadEnd, "ended in a dead end the game did not announce");
+        for (int n : l.passedByOthers)
+            flag("ideas", "level " + std::to_string(n) + "'s recorded solution passes it too, within its par");
+        for (const std::string& a : l.sharedAims) l.warnings.push_back(a);
         if (l.replayMismatches > 0)
             flag("replays", std::to_string(l.replayMismatches) + " of " + std::to_string(l.replayRuns) +
                                 " run(s) played again ended otherwise than from a fresh start; for example " +
@@ -893,6 +948,16 @@ CheckReport RunCheck(const CheckOptions& o) {
                 l.fewestDrags = shots;
             }
         }
+        // Passes with the fewest shots among those that use the needed props: the
+        // recorded solution's candidates.
+        int fewestUsing = 0;
+        for (const auto& [r, shots] : runs)
+            if (UsesNeeds(l.needSets, r.touched) && r.shotsUsed > 0 && (fewestUsing == 0 || r.shotsUsed < fewestUsing))
+                fewestUsing = r.shotsUsed;
+        for (const auto& [r, shots] : runs)
+            if (fewestUsing > 0 && r.shotsUsed == fewestUsing && UsesNeeds(l.needSets, r.touched) &&
+                l.candidates.size() < 24)
+                l.candidates.push_back(shots);
         l.everyPassTouched = {every.begin(), every.end()};
         l.everyPassKinds = {everyKinds.begin(), everyKinds.end()};
         if (l.passesWithoutNeeds > 0) {
@@ -1049,6 +1114,10 @@ std::string ReportJson(const CheckReport& r) {
         }
         j["solution"]["shotWindows"] = windows;
         j["solution"]["centred"] = DragsJson(l.windows.empty() ? std::vector<Drag>{} : centred);
+        j["passedByOtherSolutions"] = l.passedByOthers;
+        json candidates = json::array();
+        for (const auto& c : l.candidates) candidates.push_back(DragsJson(c));
+        j["fewestShotsUsingNeeds"] = candidates;
         j["refined"] = StatsJson(l.refined);
         j["beam"] = StatsJson(l.beam);
         j["beam"]["depth"] = l.beamDepth;

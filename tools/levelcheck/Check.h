@@ -38,10 +38,12 @@ struct CheckOptions {
     int beamDepth = 4;                           ///< the beam looks as deep as the level's par, at most this deep
     bool fullWindows = true;  ///< measure each recorded shot's window; false: only test the ±0.5° x ±10 px box
     int replays = 16;         ///< search runs per level played again as a replay and after a pass
+    bool crossLevels = true;  ///< play every other level's recorded solution on each level
     /// Rules whose findings are warnings rather than failures, for a content
     /// change under way: "world" (runs leaving animals lost, floating or in a
     /// silent dead end), "replays", "windows" (recorded shots' windows and idle
-    /// shots), "par" (par, and the solution's number of shots), "needs".
+    /// shots), "par" (par, and the solution's number of shots), "needs",
+    /// "ideas" (another level's recorded solution passes the level).
     std::set<std::string> warnOnly;
     std::uint32_t seed = 1;
     int jobs = 1;                     ///< worker processes
@@ -99,8 +101,11 @@ struct LevelReport {
     std::vector<Drag> replayExample;
     std::string replayWhat;
     Fault lost, floating, silentDeadEnd;
-    int fewest = 0;                 ///< over every kind and the solution; 0: nothing passed
-    std::vector<Drag> fewestDrags;  ///< a passing run with that many shots
+    std::vector<int> passedByOthers;            ///< levels whose recorded solutions pass this one
+    std::vector<std::vector<Drag>> candidates;  ///< passes with the fewest shots of those using the needs
+    std::vector<std::string> sharedAims;        ///< recorded shots aimed as another level's recorded shot
+    int fewest = 0;                             ///< over every kind and the solution; 0: nothing passed
+    std::vector<Drag> fewestDrags;              ///< a passing run with that many shots
     int passingRuns = 0;
     std::vector<std::string> everyPassTouched;  ///< "Kind:Name" touched by every passing run
     std::vector<std::string> everyPassKinds;    ///< prop kinds touched by every passing run

@@ -50,7 +50,8 @@ not announce.
   --warn RULE,...    findings of these rules are warnings, not failures (while
                      content is being changed): world (animals lost, floating
                      or in a silent dead end), replays, windows (recorded shots'
-                     windows, idle shots), par, needs
+                     windows, idle shots), par, needs, ideas (another level's
+                     recorded solution passes the level)
   --seed N           seed of the random sequences (default 1)
   --jobs N           worker processes (default: $CUPID_JOBS, else every core)
   --existing         only the levels whose template exists
@@ -241,7 +242,7 @@ int main(int argc, char** argv) {
             for (std::string rule; std::getline(ws, rule, ',');) {
                 const auto& rules = levelcheck::Rules();
                 if (std::find(rules.begin(), rules.end(), rule) == rules.end())
-                    return Bad("--warn: \"" + rule + "\" is no rule (world, replays, windows, par, needs)");
+                    return Bad("--warn: \"" + rule + "\" is no rule (world, replays, windows, par, needs, ideas)");
                 o.warnOnly.insert(rule);
             }
         } else if (a == "--seed") {
