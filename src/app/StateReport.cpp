@@ -190,10 +190,17 @@ std::string BuildStateLine(engine::Engine& engine) {
     j["arrows"] = arrowList;
 
     int dots = 0;
+    json arcEnd = nullptr;  // the last dot shown: where the arc ends (on what it would hit, if anything)
     if (engine::GameObject* points = world.Find(SceneNames::Points))
-        for (int i = 0; i < points->transform().childCount(); ++i)
-            dots += points->transform().GetChild(i)->gameObject().activeSelf() ? 1 : 0;
+        for (int i = 0; i < points->transform().childCount(); ++i) {
+            const engine::GameObject& dot = points->transform().GetChild(i)->gameObject();
+            if (!dot.activeSelf()) continue;
+            ++dots;
+            const engine::Vec3 p = dot.transform().position();
+            arcEnd = {Tidy(p.x), Tidy(p.y)};
+        }
     j["dots"] = dots;
+    j["arcEnd"] = arcEnd;
 
     json sounds = json::array();
     if (auto* audio = engine.GetModule<engine::AudioModule>())

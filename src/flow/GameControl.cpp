@@ -32,8 +32,14 @@ constexpr float kKissHeight = 0.7f;     // world units above the pair's feet
 constexpr float kBabyShowScale = 1.6f;  // the revealed baby, times its template's size
 constexpr float kBabyMiddle = 1.2f;     // world units from a baby's feet to its middle, at its template's size
 
-// A trajectory dot's size at the start of the arc (world units).
-constexpr Vec2 kDotSize{0.3f, 0.3f};
+// A trajectory dot's size at the start of the arc (world units): big enough to
+// read on a phone; the far end keeps most of it (and of its opacity), so the
+// whole arc reads on a bright sky and a dark pit alike.
+constexpr Vec2 kDotSize{0.36f, 0.36f};
+constexpr float kDotFarSize = 0.7f;   // the last dot's size, times the first's
+constexpr float kDotFarAlpha = 0.6f;  // the last dot's opacity
+// The dot where the arc meets what it would hit: larger, fully opaque.
+constexpr float kHitDotSize = 1.35f;
 // Dots closer than this to the bow (world units) fade out toward it.
 constexpr float kDotClearOfBow = 0.8f;
 
@@ -145,7 +151,7 @@ void GameControl::RecycleAllPoint() {
         points->transform().GetChild(i)->gameObject().SetActive(false);
 }
 
-void GameControl::CreatePoints(const std::vector<Vec2>& pointList) {
+void GameControl::CreatePoints(const std::vector<Vec2>& pointList, bool endsOnHit) {
     FindParents();
     GameObject* points = mPointsParent.Get();
     if (!points) return;
@@ -165,8 +171,12 @@ void GameControl::CreatePoints(const std::vector<Vec2>& pointList) {
             const float t =
                 pointList.size() > 1 ? static_cast<float>(index) / static_cast<float>(pointList.size() - 1) : 0.0f;
             const float near = std::clamp((p - pointList.front()).Magnitude() / kDotClearOfBow, 0.0f, 1.0f);
-            r->color.a = (1.0f - 0.75f * t) * near;
-            r->size = kDotSize * (1.0f - 0.45f * t);
+            r->color.a = (1.0f - (1.0f - kDotFarAlpha) * t) * near;
+            r->size = kDotSize * (1.0f - (1.0f - kDotFarSize) * t);
+            if (endsOnHit && index + 1 == static_cast<int>(pointList.size()) && index > 0) {
+                r->color.a = 1.0f;
+                r->size = kDotSize * kHitDotSize;
+            }
         }
         ++index;
     }

@@ -40,7 +40,9 @@ public:
     void RecycleAllPoint();
     /// Shows a dot at each point (world units), in order: the dots already
     /// there first, new ones only past them; dots past the list are hidden.
-    void CreatePoints(const std::vector<engine::Vec2>& pointList);
+    /// With `endsOnHit` the last point is where the arrow would hit something,
+    /// and its dot is drawn as a mark there.
+    void CreatePoints(const std::vector<engine::Vec2>& pointList, bool endsOnHit = false);
 
     void AddMatchNum() { ++mMatchNum; }
     void CreateBaby(const std::string& manId, const std::string& womenId, engine::Vec3 startPos);

@@ -12,6 +12,11 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "playfield/Arrow.h"
 
+namespace {
+// A hit closer than this to the last dot (world units) gets no dot of its own.
+constexpr float kHitDotGap = 0.05f;
+}  // namespace
+
 using namespace engine;
 
 void Cupid::OnEnable() { AddEvent(); }
@@ -61,18 +66,24 @@ void Cupid::Draw(const EventParam& param) {
     // Nothing moves between the casts: pick up transform changes once, not once a cast.
     Physics2D::SyncTransforms();
     const bool autoSync = Physics2D::autoSyncTransforms();
+    bool endsOnHit = false;
     Physics2D::SetAutoSyncTransforms(false);
     for (int k = 1; k <= 49; ++k) {
         const float t = static_cast<float>(k) * 0.02f * 3.0f;
         const Vec2 c{p0.x + v.x * t, p0.y + v.y * t + t * t * (g * -0.5f)};
         const Vec2 last = mPoints.back();
         const Vec2 seg = c - last;
-        if (Physics2D::Raycast(last, seg, seg.Magnitude())) break;
+        if (const RaycastHit2D hit = Physics2D::Raycast(last, seg, seg.Magnitude())) {
+            // The arc reaches what the arrow would hit first: one more dot where it touches.
+            if ((hit.point - last).Magnitude() > kHitDotGap) mPoints.push_back(hit.point);
+            endsOnHit = true;
+            break;
+        }
         mPoints.push_back(c);
     }
     Physics2D::SetAutoSyncTransforms(autoSync);
     // The dots of the last frame move to this frame's arc; the surplus hides.
-    GameControl::Instance().CreatePoints(mPoints);
+    GameControl::Instance().CreatePoints(mPoints, endsOnHit);
 }
 
 void Cupid::ShootArrow(const EventParam& param) {

@@ -161,3 +161,40 @@ TEST_F(Guidance, SeveralNewKindsFollowOneAnotherAndAKnownKindIsSkipped) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The aim arc ends on what the arrow would hit first: on level 8 a flat aim
+// meets the boy standing right of the cupid, a lob over him the far ground.
+TEST_F(Guidance, TheArcEndsOnWhatTheArrowWouldHitFirst) {
+    SaveLevel(8, R"(,"PropHintsSeen":"rope")");
+    const auto shots = Shots("1080x2400");
+    PlayRun r = Script(
+        "wait 40\ntap-ui MainUI/bg\nwait 60\ndown 540 960\nwait 2\nmove 800 800\nwait 6\nstate\n"
+        "screenshot " +
+            (shots / "arc-bright.png").string() +
+            "\nmove 660 700\nwait 6\nstate\nmove 590 720\nwait 6\nstate\nscreenshot " +
+            (shots / "arc-dark.png").string() + "\nup\nwait 2\nstate\n",
+        "--size 1080x2400");
+    ASSERT_EQ(r.status, 0) << r.err;
+    json boy;
+    for (const auto& a : r.states[0]["animals"])
+        if (a["name"] == "Blue") boy = a;
+    ASSERT_FALSE(boy.is_null()) << r.states[0]["animals"].dump();
+    const json& flat = r.states[0];
+    ASSERT_FALSE(flat["arcEnd"].is_null());
+    EXPECT_LT(flat["dots"].get<int>(), 10);
+    EXPECT_NEAR(flat["arcEnd"][0].get<double>(), boy["x"].get<double>(), 0.7) << "the arc stops at the boy";
+    // The lob clears him and ends on the ground past the chasm (its top is the boy's feet level).
+    const json& lob = r.states[1];
+    EXPECT_GT(lob["arcEnd"][0].get<double>(), boy["x"].get<double>() + 2.0);
+    EXPECT_LT(lob["dots"].get<int>(), 50);
+    // A weak lob falls into the chasm and runs its whole time.
+    EXPECT_EQ(r.states[2]["dots"], 50);
+    EXPECT_EQ(r.states[3]["dots"], 0);
+    EXPECT_TRUE(r.states[3]["arcEnd"].is_null());
+}
+
+}  // namespace
+}  // namespace e2e
