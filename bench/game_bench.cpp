@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -570,6 +571,51 @@ void BM_FrameWithMissedArrows_Level5(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithMissedArrows_Level5)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// Arrows shot one after another into a floor in one level (level 5, far to
+// the right of its props), 100 against 10,000: a level keeps a bounded number
+// of arrows (the oldest fade out), so what the arrows hold and what a frame
+// costs after 10,000 stay where they are after a few hundred.
+// Bytes of the heap in use (what the game holds, whatever the allocator keeps cached).
+long long HeapBytesInUse() { return static_cast<long long>(mallinfo2().uordblks); }
+
+void BM_FrameAfterArrowsShotInOneLevel_Level5(benchmark::State& state) {
+    const int shots = static_cast<int>(state.range(0));
+    Game g(5);
+    g.ToMenu();
+    g.TapMenuAndSettle();
+    GameObject* level = g.engine->GetWorld().Find("GameLevel");
+    if (GameObject* floor = Instantiate("Prefab/floor", &level->transform()))
+        floor->transform().SetPosition({44, -1, 0});
+    for (int i = 0; i < 120; ++i) g.engine->Frame();
+    const long long heap0 = HeapBytesInUse();
+    const std::size_t components0 = g.engine->GetWorld().componentCount();
+    for (int i = 0; i < shots; ++i) {
+        // Two frames apart, as fast as a finger can shoot; each sticks in the floor.
+        Arrow::Launch(&level->transform(), {40.0f + static_cast<float>(i % 7) * 0.3f, 1.5f, 0}, {1, -0.2f, 0},
+                      {12, -2});
+        g.engine->Frame();
+        g.engine->Frame();
+    }
+    for (int i = 0; i < 180; ++i) g.engine->Frame();  // the last ones settle, the taken-out ones fade away
+    std::vector<Arrow*> arrows;
+    level->GetComponentsInChildren<Arrow>(arrows, true);
+    const double grownMb = static_cast<double>(HeapBytesInUse() - heap0) / (1024.0 * 1024.0);
+    const auto t0 = std::chrono::steady_clock::now();
+    long long frames = 0;
+    for (auto _ : state) {
+        g.engine->Frame();
+        ++frames;
+    }
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    gMeans["frame after " + std::to_string(shots) + " arrows"] = frames > 0 ? us / static_cast<double>(frames) : 0.0;
+    state.counters["shot"] = shots;
+    state.counters["kept"] = static_cast<double>(arrows.size());
+    state.counters["components_added"] =
+        static_cast<double>(g.engine->GetWorld().componentCount()) - static_cast<double>(components0);
+    state.counters["heap_growth_mb"] = grownMb;
+}
+BENCHMARK(BM_FrameAfterArrowsShotInOneLevel_Level5)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 // In this (already warm) process, with no window or sound: the boot's own cost.
 // The start-up a player waits for, a fresh process in a window up to the
 // first presented menu frame, is play_bench's "menu_ms".
@@ -613,6 +659,7 @@ int main(int argc, char** argv) {
     ratio("aiming frame", "bare aiming frame");
     ratio("engine preview", "bare preview");
     ratio("flying arrows frame", "bare flying arrows");
+    ratio("frame after 10000 arrows", "frame after 100 arrows");
     benchmark::Shutdown();
     return 0;
 }

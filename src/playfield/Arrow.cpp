@@ -1,5 +1,6 @@
 #include "playfield/Arrow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -8,10 +9,14 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Resources.h"
+#include "platform/core/Time.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Collision2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/SpriteRenderer.h"
+#include "playfield/Fx.h"
 #include "playfield/PropTouch.h"
 #include "playfield/Rope.h"
 
@@ -26,7 +31,46 @@ Arrow* Arrow::Launch(Transform* parent, Vec3 from, Vec3 direction, Vec2 velocity
         body->SetMass(1.0f);
         body->SetVelocity(velocity);
     }
-    return arrow->AddComponent<Arrow>();
+    Arrow* a = arrow->AddComponent<Arrow>();
+    if (parent) KeepWithinBound(parent->gameObject(), *a);
+    return a;
+}
+
+void Arrow::KeepWithinBound(GameObject& level, Arrow& newest) {
+    std::vector<Arrow*> all;
+    level.GetComponentsInChildren<Arrow>(all, true);
+    std::vector<Arrow*> kept;
+    long long last = 0;
+    for (Arrow* a : all) {
+        if (a == &newest) continue;
+        last = std::max(last, a->mSerial);
+        if (!a->mLeaving) kept.push_back(a);
+    }
+    newest.mSerial = last + 1;
+    if (static_cast<int>(kept.size()) + 1 <= kKeptArrows) return;
+    // Out of sight first (retired), then the oldest.
+    std::sort(kept.begin(), kept.end(), [](const Arrow* a, const Arrow* b) {
+        const bool ra = a->mState == State::Retired, rb = b->mState == State::Retired;
+        if (ra != rb) return ra;
+        return a->mSerial < b->mSerial;
+    });
+    const std::size_t over = kept.size() + 1 - static_cast<std::size_t>(kKeptArrows);
+    for (std::size_t i = 0; i < over; ++i) kept[i]->Leave();
+}
+
+void Arrow::Leave() {
+    mLeaving = true;
+    if (mState == State::Retired) {
+        Destroy(&gameObject());
+        return;
+    }
+    // It meets nothing more while it fades.
+    mStop = true;
+    if (col) DestroyImmediate(col.Get());
+    if (rig) DestroyImmediate(rig.Get());
+    if (Collider2D* c = GetComponent<Collider2D>()) DestroyImmediate(c);
+    if (Rigidbody2D* r = GetComponent<Rigidbody2D>()) DestroyImmediate(r);
+    SetEnabled(true);
 }
 
 void Arrow::Start() {
@@ -47,11 +91,28 @@ const char* Arrow::stateName() const {
             return "stuck-floor";
         case State::StuckBox:
             return "stuck-box";
+        case State::Retired:
+            return "retired";
     }
     return "flying";
 }
 
 void Arrow::Update() {
+    if (mLeaving) {
+        mFade += Time::deltaTime();
+        const float alpha = std::max(0.0f, 1.0f - mFade / kFadeSeconds);
+        std::vector<SpriteRenderer*> sprites;
+        gameObject().GetComponentsInChildren<SpriteRenderer>(sprites, true);
+        for (SpriteRenderer* r : sprites) r->color.a = std::min(r->color.a, alpha);
+        if (alpha <= 0.0f) Destroy(&gameObject());
+        return;
+    }
+    if (mState == State::StuckFloor) {
+        // Once its trail has faded, an arrow in the floor only needs drawing.
+        mSettled += Time::deltaTime();
+        if (mSettled >= kTrailSeconds) Rest();
+        return;
+    }
     if (transform().position().y < kFarBelow) {
         Retire();
         return;
@@ -59,8 +120,17 @@ void Arrow::Update() {
     UpdateDir();
 }
 
+void Arrow::Rest() {
+    if (auto* trail = GetComponent<MotionTrail>()) trail->SetEnabled(false);
+    std::vector<ParticleSystem*> particles;
+    gameObject().GetComponentsInChildren<ParticleSystem>(particles, true);
+    for (ParticleSystem* p : particles) p->SetEnabled(false);
+    SetEnabled(false);
+}
+
 void Arrow::Retire() {
     mStop = true;
+    mState = State::Retired;
     if (col) DestroyImmediate(col.Get());
     if (rig) DestroyImmediate(rig.Get());
     // Everything it carries (its sprite, a trail, ...) rests too; the arrow

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
+#include "app/StateReport.h"
 #include "platform/audio/AudioModule.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/HingeJoint2D.h"
 #include "playfield/PlayfieldTest.h"
@@ -126,6 +130,7 @@ TEST_F(Arrows, MissedArrowsFarBelowTheLevelStayButLeaveThePhysics) {
     EXPECT_FALSE(arrow->GetComponent<Rigidbody2D>());
     EXPECT_FALSE(arrow->GetComponent<Collider2D>());
     EXPECT_FALSE(arrow->enabled());
+    EXPECT_EQ(arrow->state(), Arrow::State::Retired);
     std::vector<Component*> parts;
     arrow->gameObject().GetComponentsInChildren<Component>(parts, true);
     for (Component* c : parts) EXPECT_FALSE(c->enabled()) << c->typeName();  // its sprite and trail rest too
@@ -133,6 +138,67 @@ TEST_F(Arrows, MissedArrowsFarBelowTheLevelStayButLeaveThePhysics) {
     const Vec3 at = arrow->transform().position();
     Seconds(1.0);
     EXPECT_EQ(arrow->transform().position(), at);
+    // The state line tells it from one in flight.
+    const nlohmann::json state = nlohmann::json::parse(app::BuildStateLine(*engine));
+    ASSERT_EQ(state["arrows"].size(), 1u);
+    EXPECT_EQ(state["arrows"][0]["state"], "retired");
+}
+
+// However many arrows are shot in one level, it keeps kKeptArrows: each shot
+// past them takes out a retired one first (at once), then the oldest (which
+// leaves the physics and fades out), never the newest.
+TEST_F(Arrows, ALevelKeepsABoundedNumberOfArrowsTheOldestFadeOut) {
+    Place("Prefab/floor", {3, -1, 0});
+    const int kept = Arrow::kKeptArrows;
+    auto count = [&] {
+        std::vector<Arrow*> all;
+        level->GetComponentsInChildren<Arrow>(all, true);
+        return static_cast<int>(all.size());
+    };
+    // Three that miss and fall past the level, then enough into the floor to fill the level.
+    std::vector<Handle<GameObject>> missed;
+    for (int i = 0; i < 3; ++i) missed.emplace_back(&Shoot({-20, 0, 0}, {0, -30})->gameObject());
+    Seconds(2.0);
+    for (auto& m : missed) ASSERT_EQ(m->GetComponent<Arrow>()->state(), Arrow::State::Retired);
+    std::vector<Handle<GameObject>> stuck;
+    for (int i = 0; i < kept - 3; ++i) {
+        stuck.emplace_back(&Shoot({0, 0, 0}, {12, -2})->gameObject());
+        Frames(1);
+    }
+    Seconds(1.0);
+    ASSERT_EQ(count(), kept);
+    for (auto& h : stuck) ASSERT_EQ(h->GetComponent<Arrow>()->state(), Arrow::State::StuckFloor);
+
+    // Three more: the missed ones go at once.
+    for (int i = 0; i < 3; ++i) Shoot({0, 0, 0}, {12, -2});
+    Frames(1);
+    for (auto& m : missed) EXPECT_FALSE(m);
+    EXPECT_EQ(count(), kept);
+    // One more: the oldest stuck arrow fades out, then goes.
+    Shoot({0, 0, 0}, {12, -2});
+    Arrow* oldest = stuck.front()->GetComponent<Arrow>();
+    EXPECT_TRUE(oldest->leaving());
+    EXPECT_FALSE(stuck[1]->GetComponent<Arrow>()->leaving());
+    Seconds(Arrow::kFadeSeconds / 2);
+    ASSERT_TRUE(stuck.front());
+    const float alpha = stuck.front()->GetComponentInChildren<SpriteRenderer>(true)->color.a;
+    EXPECT_GT(alpha, 0.2f);
+    EXPECT_LT(alpha, 0.8f);
+    Seconds(Arrow::kFadeSeconds);
+    EXPECT_FALSE(stuck.front());
+    EXPECT_EQ(count(), kept);
+
+    // Many more: the count, and the components the frame walks, stay where they are
+    // (once the sounds of the hits have ended too).
+    Seconds(3.0);
+    const std::size_t components = engine->GetWorld().componentCount();
+    for (int i = 0; i < 3 * kept; ++i) {
+        Shoot({0, 0, 0}, {12, -2});
+        Frames(1);
+    }
+    Seconds(3.0);
+    EXPECT_EQ(count(), kept);
+    EXPECT_EQ(engine->GetWorld().componentCount(), components);
 }
 
 // In flight an arrow is turned through its body: the body and the drawn node
