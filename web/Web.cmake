@@ -23,24 +23,45 @@ endforeach()
 set(CUPID_AUDIO_OUT "${CMAKE_BINARY_DIR}/Audios")
 # The browser's sound: each synthesised clip encoded as Ogg Vorbis (Debian's
 # oggenc, a fixed stream serial so the same clip gives the same bytes) and
-# packaged at /assets/Audios in place of the WAV files.
+# packaged at /assets/Audios in place of the WAV files. The menu's first
+# frame needs none of them: all but the button's click (CUPID_WEB_FIRST_SOUNDS)
+# are a package of their own, late.data with its loader late.js, which the
+# page loads after the game's first frame.
 set(CUPID_WEB_SOUND "${CMAKE_BINARY_DIR}/Sound")
+set(CUPID_WEB_LATE "${CMAKE_BINARY_DIR}/LateSound")
+set(CUPID_WEB_FIRST_SOUNDS Button)
 function(cupid_web_sounds clips)
   find_program(CUPID_OGGENC oggenc)
   if(NOT CUPID_OGGENC)
     message(FATAL_ERROR "the browser build encodes its sound with oggenc; install vorbis-tools (scripts/web)")
   endif()
   set(outputs)
+  set(late)
   foreach(clip ${clips})
-    set(ogg "${CUPID_WEB_SOUND}/${clip}.ogg")
+    if(clip IN_LIST CUPID_WEB_FIRST_SOUNDS)
+      set(dir "${CUPID_WEB_SOUND}")
+    else()
+      set(dir "${CUPID_WEB_LATE}")
+    endif()
+    set(ogg "${dir}/${clip}.ogg")
     add_custom_command(OUTPUT "${ogg}"
-      COMMAND ${CMAKE_COMMAND} -E make_directory "${CUPID_WEB_SOUND}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
       COMMAND ${CUPID_OGGENC} -Q -q 2 --serial 1 -o "${ogg}" "${CUPID_AUDIO_OUT}/${clip}.wav"
       DEPENDS "${CUPID_AUDIO_OUT}/${clip}.wav"
       VERBATIM)
     list(APPEND outputs "${ogg}")
+    if(NOT clip IN_LIST CUPID_WEB_FIRST_SOUNDS)
+      list(APPEND late "${ogg}")
+    endif()
   endforeach()
-  add_custom_target(sound_clips_ogg ALL DEPENDS ${outputs})
+  # The late package, made with emscripten's own file packager.
+  add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/late.data" "${CMAKE_BINARY_DIR}/late.js"
+    COMMAND python3 "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py" late.data
+            "--preload" "${CUPID_WEB_LATE}@/assets/Audios" "--js-output=late.js"
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+    DEPENDS ${late}
+    VERBATIM)
+  add_custom_target(sound_clips_ogg ALL DEPENDS ${outputs} "${CMAKE_BINARY_DIR}/late.data")
   add_dependencies(cupid sound_clips_ogg)
   set_property(TARGET cupid APPEND PROPERTY LINK_DEPENDS ${outputs})
 endfunction()
@@ -60,11 +81,11 @@ function(cupid_web_package target)
     -sMIN_WEBGL_VERSION=1
     -sMAX_WEBGL_VERSION=2
     -sEXIT_RUNTIME=0
-    -sEXPORTED_FUNCTIONS=_main,_cupid_command,_cupid_paused,_cupid_refit
+    -sEXPORTED_FUNCTIONS=_main,_cupid_command,_cupid_paused,_cupid_refit,_cupid_late_files_arrived
     # SDL's audio calls these from its inline JavaScript (the list in a file:
     # a "$" would not survive the build's shell).
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CUPID_WEB_DIR}/library-funcs.json"
-    -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString
+    -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString,addRunDependency,removeRunDependency,FS_createPath,FS_createDataFile,FS_createPreloadedFile
     -sFORCE_FILESYSTEM=1
     -lidbfs.js
     "--preload-file=${CUPID_ASSETS_DIR}@/assets"

@@ -135,7 +135,11 @@ Module['preRun'] = (Module['preRun'] || []).concat([function () {
   var started;
   page.ready = new Promise(function (resolve) { started = resolve; });
   page.started = false;  // the first frame ran
-  Module.cupidStarted = function () { page.started = true; started(); };
+  Module.cupidStarted = function () {
+    page.started = true;
+    page.firstFrameAt = performance.now();  // ms since the navigation began
+    started();
+  };
   page.command = function (text) {
     return Module.ccall('cupid_command', 'string', ['string'], [String(text)]);
   };

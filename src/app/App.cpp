@@ -11,6 +11,7 @@
 #include "app/Script.h"
 #include "app/StateReport.h"
 #include "app/web/Browser.h"
+#include "audio/MusicManager.h"
 #include "effects/EffectComponents.h"
 #include "flow/GameBoot.h"
 #include "flow/GameSceneEntry.h"
@@ -236,6 +237,10 @@ void RunInBrowser(std::shared_ptr<Game> game) {
     f.background = [g](bool hidden) { g->window->SetBackground(g->session->engine(), hidden); };
     f.resize = [g](int width, int height) { g->window->ResizeWindow(g->session->engine(), width, height); };
     f.command = [g](const std::string& text) { return RunCommands(*g, text); };
+    f.lateFilesArrived = [g] {
+        engine::AudioModule::Of(g->session->engine()).LateFilesArrived();
+        MusicManager::Instance().LateClipsArrived();
+    };
     f.keepAlive = std::move(game);
     web::Run(std::move(f));
 }
@@ -302,6 +307,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         engine::GRoot::Of(eng).SetPlatformSafeArea(engine::Insets{static_cast<float>(a[0]), static_cast<float>(a[1]),
                                                                   static_cast<float>(a[2]), static_cast<float>(a[3])});
     }
+    // In a browser the music comes after the first frame: not missing, only late.
+    if constexpr (web::kInBrowser) engine::AudioModule::Of(eng).ExpectLater(web::LateFiles());
     // The run starts in the loading scene, which goes on to the game scene.
     if (!eng.Scenes().LoadSceneNow(o.scene)) {
         err << "cupid: the game's scenes are missing or broken (see the log above); is --assets right?\n";

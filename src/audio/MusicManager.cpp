@@ -129,10 +129,18 @@ void MusicManager::StopLoopSounds() {
 
 void MusicManager::PlayBGM(std::string_view name) {
     auto clip = engine::AudioClip::Load(kAudioFolder + std::string(name));
+    mWantedBgm = clip ? std::string() : std::string(name);
     if (!clip || !mBGMAudioSource) return;
     if (clip == mBGMAudioSource->clip() && mBGMAudioSource->isPlaying()) return;
     mBGMAudioSource->SetClip(clip);
     if (mActiveBgm) mBGMAudioSource->Play();
+}
+
+void MusicManager::LateClipsArrived() {
+    if (mWantedBgm.empty()) return;
+    const std::string name = std::move(mWantedBgm);
+    mWantedBgm.clear();
+    PlayBGM(name);
 }
 
 std::string MusicManager::PlayingBGM() const {
@@ -141,6 +149,7 @@ std::string MusicManager::PlayingBGM() const {
 }
 
 void MusicManager::StopBGM() {
+    mWantedBgm.clear();
     if (mBGMAudioSource) mBGMAudioSource->Stop();
 }
 

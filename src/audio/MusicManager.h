@@ -55,6 +55,10 @@ public:
     /// it when music is on. A missing clip leaves the music as it was, and
     /// the track already playing goes on without starting over.
     void PlayBGM(std::string_view name);
+    /// The music's file came after it was asked for (the browser loads its
+    /// music after the first frame): the music last asked for, if its clip
+    /// was not there then and nothing changed the music since, starts now.
+    void LateClipsArrived();
     /// The name of the music clip playing, or empty when none is (the state line's "music").
     std::string PlayingBGM() const;
     void StopBGM();
@@ -101,6 +105,8 @@ private:
     engine::Handle<engine::GameObject> mBGMObject;
     float mSoundVolume = 0.0f;
     bool mPaused = false;
+    /// The music last asked for while its clip was not there (empty when none).
+    std::string mWantedBgm;
     std::vector<engine::Handle<engine::AudioSource>> mLoopSounds;
     std::map<std::string, engine::Handle<engine::AudioSource>, std::less<>> mSampleSounds;
 };

@@ -256,3 +256,55 @@ TEST_F(MusicManagerTest, EverySoundStartedIsListedForTheStateLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The browser's sound comes after the first frame: until it is there its
+// clips are quiet (no log line, nothing remembered as missing); when it
+// comes the music asked for meanwhile starts, and sounds play again.
+TEST_F(MusicManagerTest, SoundThatComesLaterIsQuietMeanwhileAndTheMusicStartsWhenItArrives) {
+    engine::AudioModule& audio = engine::AudioModule::Of(*engine);
+    audio.ExpectLater({"Audios/tune", "Audios/ping", "Audios/never"});
+    EXPECT_TRUE(audio.expectedLater("Audios/tune"));
+    Music().PlayBGM("tune");
+    Music().PlaySound("ping");
+    Music().PlaySampleSound("ping");
+    EXPECT_FALSE(MusicPlayer()->isPlaying());
+    EXPECT_EQ(SoundObjects(), 0u);
+    EXPECT_TRUE(Log().Lines().empty());
+
+    // It arrives (but for one clip that never came).
+    AddClip("tune", 2.0);
+    AddClip("ping", 0.25);
+    audio.LateFilesArrived();
+    Music().LateClipsArrived();
+    EXPECT_TRUE(MusicPlayer()->isPlaying());
+    EXPECT_EQ(MusicPlayer()->clip()->name(), "tune");
+    Music().PlaySound("ping");
+    EXPECT_EQ(Players("ping").size(), 1u);
+    EXPECT_EQ(Started(), (std::vector<std::string>{"tune", "ping"}));
+    EXPECT_TRUE(Log().Lines().empty());
+    EXPECT_EQ(engine::AudioClip::Load("Audios/never"), nullptr);
+    EXPECT_EQ(LinesWith("\"Audios/never\""), 1u);  // now it is missing, and says so
+}
+
+TEST_F(MusicManagerTest, MusicChosenOrStoppedMeanwhileIsNotOverriddenByTheLateArrival) {
+    engine::AudioModule& audio = engine::AudioModule::Of(*engine);
+    audio.ExpectLater({"Audios/tune"});
+    Music().PlayBGM("tune");
+    Music().PlayBGM("song");  // there already: it plays, and the late one is no longer wanted
+    AddClip("tune", 2.0);
+    audio.LateFilesArrived();
+    Music().LateClipsArrived();
+    EXPECT_EQ(MusicPlayer()->clip()->name(), "song");
+
+    audio.ExpectLater({"Audios/tune2"});
+    Music().PlayBGM("tune2");
+    Music().StopBGM();
+    AddClip("tune2", 2.0);
+    audio.LateFilesArrived();
+    Music().LateClipsArrived();
+    EXPECT_FALSE(MusicPlayer()->isPlaying());
+}
+
+}  // namespace

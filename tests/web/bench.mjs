@@ -11,7 +11,7 @@ import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { ROOT, command, launch, serve, until, openGame } from './lib.mjs';
 
-const BUILD = path.resolve(ROOT, process.env.CUPID_WEB_BUILD || 'build-web/game');
+const BUILD = path.resolve(ROOT, process.env.CUPID_WEB_BUILD || 'build-web/package');
 const NATIVE = path.resolve(ROOT, process.argv[2] || 'build/bench/browser_compare_bench');
 const median = (a) => { const s = [...a].sort((x, y) => x - y); return s[Math.floor(s.length / 2)]; };
 const mean = (a) => a.reduce((x, y) => x + y, 0) / a.length;

@@ -11,10 +11,10 @@
 //   a tap that starts and ends within one frame starts the level;
 //   the page's console shows no errors.
 //
-//   node --test tests/web/browser.test.mjs      (CUPID_WEB_BUILD: the build, default build-web/game)
+//   node --test tests/web/browser.test.mjs      (CUPID_WEB_BUILD: the packaged game, default build-web/package)
 // Screenshots go to CUPID_WEB_SHOTS (default out/web).
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
@@ -22,7 +22,7 @@ import {
   phone, playDrag, quietEval, quietUntil, ready, serve, solution, state, tapAt, toPage, uiPoint, until, watch,
 } from './lib.mjs';
 
-const BUILD = path.resolve(ROOT, process.env.CUPID_WEB_BUILD || 'build-web/game');
+const BUILD = path.resolve(ROOT, process.env.CUPID_WEB_BUILD || 'build-web/package');
 const SHOTS = path.resolve(ROOT, process.env.CUPID_WEB_SHOTS || 'out/web');
 mkdirSync(SHOTS, { recursive: true });
 const shot = (page, name) => page.screenshot({ path: path.join(SHOTS, name) });
@@ -233,6 +233,80 @@ test('turning the phone: the game stays whole, asks to be turned upright, and ta
     assert.deepEqual([box.x, box.y, box.width, box.height, box.pixelsW, box.pixelsH], [0, 0, 390, 844, 1170, 2532]);
     await sideways.close();
   });
+  await context.close();
+});
+
+test('the package: only the game\'s files, named by content, precompressed, served with their encoding', async (t) => {
+  const files = readdirSync(BUILD).sort();
+  const hashed = /^(cupid|late|icon-(192|512))\.[0-9a-f]{12}\.(js|wasm|data|png)$/;
+  const plain = files.filter((f) => !/\.(br|gz)$/.test(f));
+  assert.deepEqual(plain.filter((f) => !hashed.test(f)), ['_headers', 'index.html', 'manifest.webmanifest', 'sw.js']);
+  assert.equal(plain.length, 4 + 7);
+  for (const f of files.filter((x) => /\.(br|gz)$/.test(x))) assert.ok(plain.includes(f.replace(/\.(br|gz)$/, '')), f);
+  assert.ok(existsSync(path.join(BUILD, '..', 'cupid-web.zip')));
+
+  const get = (name, encoding) => fetch(server.url + name, { headers: { 'Accept-Encoding': encoding } });
+  await t.test('brotli where accepted, else gzip, else plain; a year for hashed names, checked again for the page', async () => {
+    const wasm = plain.find((f) => f.endsWith('.wasm'));
+    for (const [accept, coding] of [['br, gzip', 'br'], ['gzip', 'gzip'], ['identity', null]]) {
+      const r = await get(wasm, accept);
+      assert.equal(r.status, 200);
+      assert.equal(r.headers.get('content-encoding'), coding, accept);
+      assert.equal(r.headers.get('content-type'), 'application/wasm');
+      assert.equal(r.headers.get('cache-control'), 'public, max-age=31536000, immutable');
+      await r.arrayBuffer();
+    }
+    const page = await get('', 'br');
+    assert.equal(page.headers.get('cache-control'), 'no-cache');
+    assert.match(await page.text(), /cupidFiles = \{"cupid\.data"/);
+  });
+
+  await t.test('nothing else is served: no folder, no build file, no path out', async () => {
+    for (const name of ['..%2FCMakeCache.txt', '../game/cupid.js', 'cupid.js', 'sub/index.html', '%2e%2e/README.md',
+      plain.find((f) => f.endsWith('.wasm')) + '.br']) {
+      const r = await get(name, 'identity');
+      assert.equal(r.status, 404, name);
+      await r.text();
+    }
+  });
+
+  await t.test('the web app manifest: name, portrait, standalone, icons made from the game\'s art', async () => {
+    const manifest = await (await get('manifest.webmanifest', 'identity')).json();
+    assert.equal(manifest.name, "Cupid's Arrow");
+    assert.equal(manifest.display, 'standalone');
+    assert.equal(manifest.orientation, 'portrait');
+    assert.deepEqual(manifest.icons.map((i) => i.sizes), ['192x192', '512x512']);
+    for (const icon of manifest.icons) {
+      const png = Buffer.from(await (await get(icon.src, 'identity')).arrayBuffer());
+      const [w, h] = icon.sizes.split('x').map(Number);
+      assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [w, h], icon.src);
+    }
+  });
+});
+
+test('offline: once the worker keeps the game, a reload with no network plays it', async () => {
+  const context = await phone(browser);
+  const page = await openGame(context, server.url, problems);
+  await until(page, 'the main menu', onScreen('MainUI'));
+  // The sound comes after the first frame; then the worker is registered and caches the game.
+  await page.waitForFunction(() => window.cupid.lateArrived, null, { timeout: 20000 });
+  await until(page, 'the menu\'s music', (s) => s.music === 'bgm_menu');
+  await page.waitForFunction(() => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller ||
+    navigator.serviceWorker.ready.then((r) => !!r.active)), null, { timeout: 20000 });
+  await context.setOffline(true);
+  await page.reload();
+  await ready(page);
+  await until(page, 'the main menu offline', onScreen('MainUI'));
+  await page.waitForFunction(() => window.cupid.lateArrived, null, { timeout: 20000 });
+  await until(page, 'the music offline', (s) => s.music === 'bgm_menu');
+  await page.waitForTimeout(1000);
+  const cdp = await context.newCDPSession(page);
+  await tapAt(page, new Finger(cdp), toPage(await canvasBox(page), 540, 1500));
+  const playing = await until(page, 'level 1 offline', (x) => onScreen('GameUI')(x) && x.cupid !== null);
+  assert.equal(playing.level.number, 1);
+  const lines = await page.evaluate(() => window.cupid.logLines());
+  assert.deepEqual(lines.filter((l) => /Audio:/.test(l)), []);
+  await shot(page, 'phone-offline.png');
   await context.close();
 });
 

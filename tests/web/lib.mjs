@@ -11,9 +11,24 @@ import { chromium } from 'playwright-core';
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 
 /// Serves DIR on 127.0.0.1 (a free port); resolves to { url, stop }.
-export function serve(dir) {
+/// With `onSent`, each answer's bytes are reported: onSent(name, headerBytes, bodyBytes, encoding).
+export function serve(dir, onSent) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(ROOT, 'web', 'serve.py'), dir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const server = spawn('python3', [path.join(ROOT, 'web', 'serve.py'), dir, '0', ...(onSent ? ['--count'] : [])],
+      { stdio: ['ignore', 'pipe', onSent ? 'pipe' : 'inherit'] });
+    if (onSent) {
+      let buffered = '';
+      server.stderr.on('data', (chunk) => {
+        buffered += chunk;
+        const lines = buffered.split('\n');
+        buffered = lines.pop();
+        for (const line of lines) {
+          const m = /^sent (\S+) (\d+) (\d+) (\S+)$/.exec(line);
+          if (m) onSent(m[1], Number(m[2]), Number(m[3]), m[4]);
+          else if (line) process.stderr.write(line + '\n');
+        }
+      });
+    }
     let out = '';
     server.on('error', reject);
     server.on('exit', (code) => reject(new Error(`the page server stopped (status ${code})`)));

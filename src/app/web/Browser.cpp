@@ -8,6 +8,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
+
 #include "platform/store/SettingsStore.h"
 
 namespace app::web {
@@ -108,6 +110,20 @@ void Run(Frontend frontend) {
     });
 }
 
+std::vector<std::string> LateFiles() {
+    // One path a line; the text stays valid until the next script's result.
+    const char* text = emscripten_run_script_string(
+        "(Module.cupidLateFiles || []).filter(function (p) { return typeof p === 'string'; }).join(String.fromCharCode(10))");
+    std::vector<std::string> out;
+    const std::string all(text ? text : "");
+    for (std::size_t at = 0; at < all.size();) {
+        const std::size_t end = std::min(all.find('\n', at), all.size());
+        if (end > at) out.emplace_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
 }  // namespace app::web
 
 // ---- called by the page ------------------------------------------------------
@@ -130,6 +146,12 @@ EMSCRIPTEN_KEEPALIVE const char* cupid_command(const char* text) {
 EMSCRIPTEN_KEEPALIVE void cupid_refit() {
     app::web::Page& page = app::web::ThePage();
     if (page.running) app::web::Fit(page);
+}
+
+/// The page's late files (the music) are in the file system now, or will not come.
+EMSCRIPTEN_KEEPALIVE void cupid_late_files_arrived() {
+    app::web::Page& page = app::web::ThePage();
+    if (page.running && page.frontend.lateFilesArrived) page.frontend.lateFilesArrived();
 }
 
 /// Whether the game is paused (its tab hidden).

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace app::web {
 
@@ -31,6 +32,9 @@ struct Frontend {
     /// Runs automation script text (one or more commands) between two frames
     /// and returns what it printed, or "error: ..." when it fails.
     std::function<std::string(const std::string& text)> command;
+    /// The files the page loads after the first frame (the music) are there,
+    /// or will not come.
+    std::function<void()> lateFilesArrived;
     /// Keeps the game alive for as long as the page runs it.
     std::shared_ptr<void> keepAlive;
 };
@@ -39,8 +43,12 @@ struct Frontend {
 /// Hands the frame loop to the browser and returns at once; the game runs on
 /// in the page's animation frames.
 void Run(Frontend frontend);
+/// The sound clips the page loads after the first frame, by resource path
+/// ("Audios/bgm_menu"; the page's Module.cupidLateFiles).
+std::vector<std::string> LateFiles();
 #else
 inline void Run(Frontend) {}
+inline std::vector<std::string> LateFiles() { return {}; }
 #endif
 
 }  // namespace app::web

@@ -132,6 +132,8 @@ std::shared_ptr<const AudioClip> AudioModule::LoadClip(std::string_view path) {
         std::filesystem::path ogg = mEngine.GetResources().FileFor(path, ".ogg", &oggError);
         if (!ogg.empty() && std::filesystem::exists(ogg, ec)) file = std::move(ogg);
     }
+    // A file on its way: not there yet, nothing to report, ask again later.
+    if (std::error_code ec; expectedLater(path) && !file.empty() && !std::filesystem::exists(file, ec)) return nullptr;
     WavInfo info;
     if (file.empty()) {
     } else if (!ReadFile(file, bytes, error)) {
@@ -149,6 +151,14 @@ std::shared_ptr<const AudioClip> AudioModule::LoadClip(std::string_view path) {
     if (!clip) mEngine.Log().Write(LogLevel::Info, "Audio: cannot load clip \"" + std::string(path) + "\": " + error);
     mClips.emplace(std::string(path), clip);
     return clip;
+}
+
+void AudioModule::ExpectLater(std::vector<std::string> paths) { mLater = std::move(paths); }
+
+void AudioModule::LateFilesArrived() { mLater.clear(); }
+
+bool AudioModule::expectedLater(std::string_view path) const {
+    return std::find(mLater.begin(), mLater.end(), path) != mLater.end();
 }
 
 Mix_Chunk* AudioModule::ChunkFor(const AudioClip& clip) {

@@ -65,6 +65,17 @@ public:
     /// The clip at `path` (see AudioClip::Load).
     std::shared_ptr<const AudioClip> LoadClip(std::string_view path);
 
+    /// Clips whose files come after the game started (the browser loads its
+    /// music after the first frame), by resource path ("Audios/bgm_menu"):
+    /// asked for before they are there, they give null with no log line and
+    /// are not remembered as missing.
+    void ExpectLater(std::vector<std::string> paths);
+    /// The files expected later came (or will not): from now on those clips
+    /// load, and are reported missing, as any other.
+    void LateFilesArrived();
+    /// Whether a clip is still expected later.
+    bool expectedLater(std::string_view path) const;
+
     /// Names of the clips started since the previous call, oldest first
     /// (the `state` line's "sounds").
     std::vector<std::string> TakeStartedSounds();
@@ -103,6 +114,8 @@ private:
     bool mSubsystemStarted = false;
     /// Clips by resource path; null where the file is missing or malformed (reported once).
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> mClips;
+    /// Resource paths of the clips whose files are still on their way.
+    std::vector<std::string> mLater;
     /// Decoded samples by clip file; null where decoding failed (reported once).
     std::map<std::string, Mix_Chunk*, std::less<>> mChunks;
     /// The one music stream, its player, and the clips that could not be streamed (decoded instead).
