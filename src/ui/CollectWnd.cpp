@@ -7,6 +7,7 @@
 #include "data/LocalData.h"
 #include "data/Merge_Config.h"
 #include "data/Person_Config.h"
+#include "data/Texts.h"
 #include "flow/GameControl.h"
 #include "platform/ui/GImage.h"
 #include "platform/ui/tween/GTween.h"
@@ -28,6 +29,18 @@ std::vector<std::string> CollectWnd::AllBabies() {
         if (!row.BabyID.empty() && std::find(out.begin(), out.end(), row.BabyID) == out.end())
             out.push_back(row.BabyID);
     return out;
+}
+
+std::vector<std::string> CollectWnd::FoundBabies() {
+    const AssetbundleResource record = LocalData::Instance().ReadBabyList();
+    std::vector<std::string> found;
+    for (const std::string& id : AllBabies())
+        for (const StageBaby& stage : record.stageBabyFiles)
+            if (std::find(stage.babyId.begin(), stage.babyId.end(), id) != stage.babyId.end()) {
+                found.push_back(id);
+                break;
+            }
+    return found;
 }
 
 void CollectWnd::OnInit() {
@@ -56,7 +69,7 @@ void CollectWnd::BindSome() {
 
 void CollectWnd::DoShowAnimation() {
     mBabies = AllBabies();
-    ShowStage(GameControl::Instance().GetStage());
+    ShowStage(0);
     UIBase::DoShowAnimation();
 }
 
@@ -67,25 +80,35 @@ int CollectWnd::LastStage() const {
 }
 
 void CollectWnd::ShowStage(int stage) {
-    mStage = std::clamp(stage, 1, LastStage());
+    mStage = std::clamp(stage, 0, LastStage());
     const AssetbundleResource record = LocalData::Instance().ReadBabyList();
-    const std::size_t entry = static_cast<std::size_t>(mStage - 1);
-    const std::vector<std::string> none;
-    const std::vector<std::string>& got =
-        entry < record.stageBabyFiles.size() ? record.stageBabyFiles[entry].babyId : none;
+    std::vector<std::string> got;
+    if (mStage == 0) {
+        got = FoundBabies();
+    } else if (static_cast<std::size_t>(mStage - 1) < record.stageBabyFiles.size()) {
+        got = record.stageBabyFiles[static_cast<std::size_t>(mStage - 1)].babyId;
+    }
     mHave.assign(mBabies.size(), false);
     int count = 0;
     for (std::size_t i = 0; i < mBabies.size(); ++i) {
         mHave[i] = std::find(got.begin(), got.end(), mBabies[i]) != got.end();
         count += mHave[i] ? 1 : 0;
     }
-    if (stageTxt) stageTxt->SetVar("stage", std::to_string(mStage)).FlushVars();
-    if (countTxt)
-        countTxt->SetVar("got", std::to_string(count)).SetVar("total", std::to_string(mBabies.size())).FlushVars();
-    if (prevBtn) prevBtn->SetVisible(mStage > 1);
+    if (stageTxt)
+        stageTxt->SetText(mStage == 0 ? Texts::Get("album.all")
+                                      : Texts::Format("album.stage", {{"stage", std::to_string(mStage)}}));
+    if (countTxt) {
+        const int left = static_cast<int>(mBabies.size()) - count;
+        std::string line =
+            Texts::Format("album.count", {{"got", std::to_string(count)}, {"total", std::to_string(mBabies.size())}});
+        line += "  ·  " +
+                (left > 0 ? Texts::Format("album.left", {{"left", std::to_string(left)}}) : Texts::Get("album.done"));
+        countTxt->SetText(line);
+    }
+    if (prevBtn) prevBtn->SetVisible(mStage > 0);
     if (nextBtn) nextBtn->SetVisible(mStage < LastStage());
     if (babyList) {
-        babyList->SetNumItems(0);  // every cell is drawn afresh for the stage
+        babyList->SetNumItems(0);  // every cell is drawn afresh for the page
         babyList->SetNumItems(static_cast<int>(mBabies.size()));
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The baby family album, opened from the main menu: every baby the pairs can
-// make, stage by stage, from the saved collection; the babies collected in
-// the shown stage in colour, the missing ones as silhouettes with a "?".
-// Arrows step through the stages that have been reached.
+// make, from the saved collection, the ones found in colour and the missing
+// ones as silhouettes with a "?", with how many are left to find. It opens on
+// the whole family (found in any stage); the arrows step through the stages
+// reached, each with the babies of its own record.
 
 #include <string>
 #include <vector>
@@ -24,7 +25,10 @@ public:
     /// Every baby ID the pairing table can give, once each, in table order.
     static std::vector<std::string> AllBabies();
 
-    /// Shows `stage` (clamped to 1 .. the last stage reached).
+    /// Every baby found in any stage, in AllBabies() order.
+    static std::vector<std::string> FoundBabies();
+
+    /// Shows `stage` (clamped to 0 .. the last stage reached); 0 is the whole family.
     void ShowStage(int stage);
     int shownStage() const { return mStage; }
     /// Whether baby `index` of AllBabies() is collected in the shown stage.
@@ -44,7 +48,7 @@ private:
     /// The highest stage with an entry in the record or reached by the saved level.
     int LastStage() const;
 
-    int mStage = 1;
+    int mStage = 0;
     std::vector<std::string> mBabies;
     std::vector<bool> mHave;
 };

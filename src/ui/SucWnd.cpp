@@ -4,6 +4,7 @@
 
 #include "audio/MusicManager.h"
 #include "data/Constants.h"
+#include "data/Level_Config.h"
 #include "data/LocalData.h"
 #include "data/Person_Config.h"
 #include "data/Stars.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/tween/GTween.h"
 #include "services/AppLovinSDK.h"
 #include "ui/FguiManager.h"
+#include "ui/FinishWnd.h"
 #include "ui/SettingWnd.h"
 
 using namespace engine;
@@ -191,6 +193,12 @@ void SucWnd::Leave(bool next) {
     isClicked = true;
     MusicManager::Instance().PlaySound(Audio::Button);
     FguiManager::Instance().CloseWnd(FGUIWndName::WinUI);
+    if (next && LevelManager::Instance().curLevelId() == std::to_string(Level_Config::GetAll().size())) {
+        // The last of the 25: before the cycle starts again, the card that says so
+        // (its own button plays on and asks for the interstitial).
+        FinishWnd::Open();
+        return;
+    }
     if (next)
         GameControl::Instance().LevelStart();
     else
