@@ -26,7 +26,7 @@ using json = nlohmann::json;
 const char* const kReferenceSize = "1080x1920";
 const char* const kOtherSizes[] = {"720x1280", "1080x2400", "1536x2048"};
 
-enum class Kind { Solution, Probe, Single, Two, Three, Targeted, Refined, Beam, Window, Idle, Replay, Cross };
+enum class Kind { Solution, Probe, Single, Two, Three, Targeted, Refined, Beam, Window, Idle, Replay, Cross, DeadEnd };
 
 struct JobTag {
     std::size_t level = 0;  // index into the report's levels
@@ -877,6 +877,42 @@ CheckReport RunCheck(const CheckOptions& o) {
             }
     }
 
+    // Phase 8: runs that look like a dead end the game did not announce (a
+    // pair stuck, or an animal in love lost or floating) are played on with
+    // the level's recorded shots, each tail of the solution in turn: when one
+    // of them still passes, the level could still be finished and the game
+    // was right to say nothing.
+    batch = {};
+    std::vector<std::vector<std::size_t>> deadCandidates(count);  // index into `looked`
+    std::vector<std::pair<RunResult, std::vector<Drag>>> looked;
+    std::vector<int> looksDead(count, 0);
+    for (std::size_t li = 0; li < count; ++li) {
+        const LevelReport& l = report.levels[li];
+        auto consider = [&](const RunResult& r, const std::vector<Drag>& shots) {
+            if (!r.SilentDeadEnd()) return;
+            ++looksDead[li];
+            if (static_cast<int>(deadCandidates[li].size()) >= o.deadEndChecks) return;
+            deadCandidates[li].push_back(looked.size());
+            looked.push_back({r, shots});
+            for (std::size_t k = 0; k < l.solution.size(); ++k) {
+                RunSpec s;
+                s.level = l.number;
+                s.shots = shots;
+                if (!s.shots.empty()) s.shots.back().wait = std::max(s.shots.back().wait, 30);
+                s.shots.insert(s.shots.end(), l.solution.begin() + static_cast<std::ptrdiff_t>(k), l.solution.end());
+                Tag t{li, Kind::DeadEnd};
+                t.of = looked.size() - 1;
+                batch.Add(s, t);
+            }
+        };
+        for (const Candidate& c : played[li]) consider(c.result, c.shots);
+        for (const auto& [r, shots] : extra[li]) consider(r, shots);
+    }
+    results = PlayBatch(report, o, "dead ends", batch);
+    std::vector<bool> finishable(looked.size(), false);
+    for (std::size_t j = 0; j < results.size(); ++j)
+        if (results[j].booted && results[j].passed) finishable[batch.tags[j].of] = true;
+
     // Summaries and verdicts.
     for (std::size_t li = 0; li < count; ++li) {
         LevelReport& l = report.levels[li];
@@ -887,13 +923,17 @@ CheckReport RunCheck(const CheckOptions& o) {
         auto faults = [&](const RunResult& r, const std::vector<Drag>& shots) {
             if (!r.lost.empty()) NoteFault(l.lost, r, shots, r.lost);
             if (!r.floating.empty()) NoteFault(l.floating, r, shots, r.floating);
-            if (r.SilentDeadEnd()) {
-                std::vector<std::string> who = r.hit;
-                NoteFault(l.silentDeadEnd, r, shots, who);
-            }
         };
         for (const Candidate& c : played[li]) faults(c.result, c.shots);
         for (const auto& [r, shots] : extra[li]) faults(r, shots);
+        // The dead ends: those the level's own shots could not finish, of those looked at.
+        for (std::size_t k : deadCandidates[li]) {
+            if (finishable[k]) continue;
+            const auto& [r, shots] = looked[k];
+            NoteFault(l.silentDeadEnd, r, shots, r.hit);
+        }
+        l.deadEndsLookedAt = static_cast<int>(deadCandidates[li].size());
+        l.deadEndLookalikes = looksDead[li];
         auto fault = [&](const Fault& f, const char* what) {
             if (f.runs == 0) return;
             std::string line = std::to_string(f.runs) + " search run(s) " + what + " (" + f.what + "); for example " +
@@ -902,7 +942,9 @@ CheckReport RunCheck(const CheckOptions& o) {
         };
         fault(l.lost, "left an animal below the world");
         fault(l.floating, "left an animal floating with nothing under or holding it");
-        fault(l.silentDeadEnd, "ended in a dead end the game did not announce");
+        fault(l.silentDeadEnd, ("ended in a dead end the game did not announce (of " +
+                                std::to_string(l.deadEndsLookedAt) + " played on with the recorded shots)")
+                                   .c_str());
         for (int n : l.passedByOthers)
             flag("ideas", "level " + std::to_string(n) + "'s recorded solution passes it too, within its par");
         for (const std::string& a : l.sharedAims) l.warnings.push_back(a);

@@ -39,6 +39,7 @@ struct CheckOptions {
     bool fullWindows = true;  ///< measure each recorded shot's window; false: only test the ±0.5° x ±10 px box
     int replays = 16;         ///< search runs per level played again as a replay and after a pass
     bool crossLevels = true;  ///< play every other level's recorded solution on each level
+    int deadEndChecks = 24;   ///< runs per level that look like a silent dead end played on with the recorded shots
     /// Rules whose findings are warnings rather than failures, for a content
     /// change under way: "world" (runs leaving animals lost, floating or in a
     /// silent dead end), "replays", "windows" (recorded shots' windows and idle
@@ -100,8 +101,10 @@ struct LevelReport {
     int replayRuns = 0, replayMismatches = 0;  ///< search runs played again, and how many ended otherwise
     std::vector<Drag> replayExample;
     std::string replayWhat;
-    Fault lost, floating, silentDeadEnd;
-    std::vector<int> passedByOthers;            ///< levels whose recorded solutions pass this one
+    Fault lost, floating, silentDeadEnd;  ///< silentDeadEnd: looked dead, and the recorded shots could not finish it
+    int deadEndLookalikes = 0;        ///< runs that ended stuck or with an animal in love lost or floating, unannounced
+    int deadEndsLookedAt = 0;         ///< of those, played on with the recorded shots
+    std::vector<int> passedByOthers;  ///< levels whose recorded solutions pass this one
     std::vector<std::vector<Drag>> candidates;  ///< passes with the fewest shots of those using the needs
     std::vector<std::string> sharedAims;        ///< recorded shots aimed as another level's recorded shot
     int fewest = 0;                             ///< over every kind and the solution; 0: nothing passed

@@ -218,6 +218,8 @@ private:
         mAnimals.clear();
         for (Animal* a : animals) mAnimals.emplace_back(a);
         mWasHit.assign(mAnimals.size(), false);
+        mOldPos.clear();
+        mNewPos.clear();
         // Below the lowest solid thing of the level is below the world.
         std::vector<engine::Collider2D*> colliders;
         mLevel->GetComponentsInChildren<engine::Collider2D>(colliders);
@@ -294,6 +296,12 @@ private:
             mRecorder.Close();  // what happens after the pass did not make it
         }
         if (OnScreen("FailUI")) mResult.announced = true;
+        // Where each animal stood half a second and a second ago.
+        if (mResult.frames % 30 == 0) {
+            mOldPos = mNewPos;
+            mNewPos.clear();
+            for (auto& h : mAnimals) mNewPos.push_back(h.Get() ? h.Get()->transform().position() : engine::Vec3{});
+        }
     }
 
     void Screenshot() {
@@ -351,8 +359,10 @@ private:
     }
 
     /// Nothing solid under the animal's feet within a little, and no joint holding it.
-    bool Unsupported(Animal& a) {
+    bool Unsupported(Animal& a, std::size_t index) {
         engine::GameObject& o = a.gameObject();
+        if (index >= mOldPos.size() || (mOldPos[index] - a.transform().position()).Magnitude() > 0.02f)
+            return false;  // it moved within the last second: not hanging still
         if (auto* body = o.GetComponent<engine::Rigidbody2D>(); body && body->velocity().Magnitude() > 0.05f)
             return false;  // on its way somewhere
         if (auto* joint = o.GetComponent<engine::HingeJoint2D>(); joint && joint->enabled()) return false;
@@ -365,7 +375,8 @@ private:
         }
         for (float side : {0.0f, -0.8f, 0.8f}) {
             mHits.clear();
-            engine::Physics2D::RaycastAll({p.x + side * width, p.y}, {0, -1}, half + 0.3f, mHits);
+            // Every layer: the world's own edges and pit floors hold animals up too.
+            engine::Physics2D::RaycastAll({p.x + side * width, p.y}, {0, -1}, half + 0.3f, mHits, ~0);
             for (const auto& h : mHits) {
                 if (!h.collider || h.collider->isTrigger() || &h.collider->gameObject() == &o) continue;
                 if (h.rigidbody && &h.rigidbody->gameObject() == &o) continue;
@@ -384,8 +395,8 @@ private:
         d += buf;
         for (const auto& h : mResult.hit) d += " hit " + h;
         for (const auto& t : mResult.touched) d += " touched " + t;
-        for (auto& h : mAnimals) {
-            Animal* a = h.Get();
+        for (std::size_t i = 0; i < mAnimals.size(); ++i) {
+            Animal* a = mAnimals[i].Get();
             if (!a) continue;
             const engine::Vec3 p = a->transform().position();
             std::snprintf(buf, sizeof buf, "; %s %s %.4f %.4f", a->gameObject().name().c_str(), a->stateName(), p.x,
@@ -394,7 +405,7 @@ private:
             if (a->state != AnimalState::Normal && a->state != AnimalState::Eye) ++mResult.inLove;
             if (p.y < mFloor) {
                 mResult.lost.push_back(a->gameObject().name());
-            } else if (a->state != AnimalState::MatchEnd && !mPassedSeen && Unsupported(*a)) {
+            } else if (a->state != AnimalState::MatchEnd && !mPassedSeen && !mResult.announced && Unsupported(*a, i)) {
                 mResult.floating.push_back(a->gameObject().name());
             }
         }
@@ -419,6 +430,7 @@ private:
     std::vector<bool> mWasHit;
     std::vector<Arrow*> mArrows;
     std::vector<engine::RaycastHit2D> mHits;
+    std::vector<engine::Vec3> mOldPos, mNewPos;
     bool mPassedSeen = false;
     float mFloor = kGoneBelow;
     float mBestGap = 1e9f;
