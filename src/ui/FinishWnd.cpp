@@ -5,11 +5,12 @@
 #include "data/Person_Config.h"
 #include "data/Texts.h"
 #include "flow/GameControl.h"
+#include "flow/LevelManager.h"
 #include "platform/ui/GImage.h"
 #include "platform/ui/tween/GTween.h"
-#include "services/AppLovinSDK.h"
 #include "ui/CollectWnd.h"
 #include "ui/FguiManager.h"
+#include "ui/SucWnd.h"
 
 using namespace engine;
 
@@ -70,9 +71,10 @@ void FinishWnd::OnClickGoBtn() {
     isClicked = true;
     MusicManager::Instance().PlaySound(Audio::Button);
     FguiManager::Instance().CloseWnd(FGUIWndName::FinishUI);
+    const int passed = LevelManager::Instance().GetCurLevel();
     GameControl::Instance().LevelStart();
     // As after the success window: the next level stands behind the advertisement.
-    AppLovinSDK::Instance().ShowInterstitialAd();
+    SucWnd::AskForInterstitial(passed);
 }
 
 void FinishWnd::OnClickAlbumBtn() {

@@ -199,11 +199,18 @@ void SucWnd::Leave(bool next) {
         FinishWnd::Open();
         return;
     }
+    const int passed = LevelManager::Instance().GetCurLevel();
     if (next)
         GameControl::Instance().LevelStart();
     else
         GameControl::Instance().RetryStart();
-    AppLovinSDK::Instance().ShowInterstitialAd();
+    AskForInterstitial(passed);
+}
+
+void SucWnd::AskForInterstitial(int passedLevel) {
+    // New players get a few levels in peace first, when the ad settings say so.
+    if (passedLevel >= static_cast<int>(Sdk::Settings().firstInterstitialLevel))
+        AppLovinSDK::Instance().ShowInterstitialAd();
 }
 
 void SucWnd::OnClickNextBtn() { Leave(true); }

@@ -32,6 +32,10 @@ public:
     void ShowUI();
     void OnClickNextBtn();
     void OnClickRetryBtn();
+    /// Asks the ad service for an interstitial as the player leaves the
+    /// card of `passedLevel`: from the level the ad settings' first
+    /// interstitial level names on (the first level when unset).
+    static void AskForInterstitial(int passedLevel);
     /// Shows the level's baby number `index` in a list item ("BabyItem": its picture "icon").
     void RenderListItem(int index, engine::GObject& item);
 

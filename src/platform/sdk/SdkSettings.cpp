@@ -46,6 +46,8 @@ const Field kFields[] = {
      "a number of seconds from 0 to 60"},
     {"testRewardedSeconds", "CUPID_TEST_REWARDED_SECONDS", Kind::Number, nullptr, nullptr,
      &SdkSettings::testRewardedSeconds, 0.0, 600.0, "a number of seconds from 0 to 600"},
+    {"firstInterstitialLevel", "CUPID_FIRST_INTERSTITIAL_LEVEL", Kind::Number, nullptr, nullptr,
+     &SdkSettings::firstInterstitialLevel, 1.0, 99999.0, "a level number from 1 to 99999"},
     {"analyticsStatus", "CUPID_ANALYTICS_STATUS", Kind::Status},
     {"androidAdBridgeClass", "CUPID_ANDROID_AD_BRIDGE_CLASS", Kind::Text, &SdkSettings::androidAdBridgeClass},
     {"androidActivityClass", "CUPID_ANDROID_ACTIVITY_CLASS", Kind::Text, &SdkSettings::androidActivityClass},

@@ -15,6 +15,7 @@
 //     "testAdFailureRate": 0.0,        CUPID_TEST_AD_FAILURE_RATE (0..1)
 //     "testAdLatency": 0.5,            CUPID_TEST_AD_LATENCY (seconds)
 //     "testRewardedSeconds": 5,        CUPID_TEST_REWARDED_SECONDS
+//     "firstInterstitialLevel": 1,     CUPID_FIRST_INTERSTITIAL_LEVEL
 //     "analyticsStatus": "Available",  CUPID_ANALYTICS_STATUS (a status name or number)
 //     "androidAdBridgeClass": "...",   CUPID_ANDROID_AD_BRIDGE_CLASS
 //     "androidActivityClass": "..."    CUPID_ANDROID_ACTIVITY_CLASS
@@ -50,6 +51,11 @@ struct SdkSettings {
     double testAdLatency = 0.5;
     /// Length of a rewarded test ad's countdown in seconds.
     double testRewardedSeconds = 5.0;
+
+    /// The level whose success window is the first to ask for an
+    /// interstitial when the player leaves it (1: from the first level on).
+    /// A number that is not whole counts as the whole number below it.
+    double firstInterstitialLevel = 1.0;
 
     /// What the desktop analytics SDK's dependency check reports.
     DependencyStatus analyticsStatus = DependencyStatus::Available;

@@ -54,6 +54,7 @@ TEST_F(SdkSettingsTest, NothingIsBuiltIn) {
     EXPECT_EQ(s.bannerAdUnitId, "");
     EXPECT_TRUE(s.testAds);
     EXPECT_EQ(s.testAdFailureRate, 0.0);
+    EXPECT_EQ(s.firstInterstitialLevel, 1.0);  // from the first level on, as always
     EXPECT_EQ(s.analyticsStatus, DependencyStatus::Available);
     EXPECT_EQ(s.Describe(),
               "SDK key missing, interstitial ad unit missing, rewarded ad unit missing, banner ad unit missing");
@@ -63,7 +64,8 @@ TEST_F(SdkSettingsTest, NothingIsBuiltIn) {
 TEST_F(SdkSettingsTest, TheEnvironmentWinsOverTheFileAndEmptyVariablesAreUnset) {
     WriteFile(R"({"sdkKey":")" + kKey + R"(","interstitialAdUnitId":")" + kInter + R"(","rewardedAdUnitId":")" +
               kReward + R"(","bannerAdUnitId":"aaaaaaaaaaaaaaaa","testAds":false,"testAdFailureRate":0.25,
-                 "testAdLatency":1.5,"testRewardedSeconds":3,"analyticsStatus":"UnavailableMissing",
+                 "testAdLatency":1.5,"testRewardedSeconds":3,"firstInterstitialLevel":4,
+                 "analyticsStatus":"UnavailableMissing",
                  "androidAdBridgeClass":"org.file.AppLovinSDK","androidActivityClass":"org.file.Main"})");
     const SdkSettings s = Load({{"CUPID_BANNER_AD_UNIT", kBanner},
                                 {"CUPID_INTERSTITIAL_AD_UNIT", ""},
@@ -79,6 +81,7 @@ TEST_F(SdkSettingsTest, TheEnvironmentWinsOverTheFileAndEmptyVariablesAreUnset) 
     EXPECT_DOUBLE_EQ(s.testAdFailureRate, 0.75);
     EXPECT_DOUBLE_EQ(s.testAdLatency, 1.5);
     EXPECT_DOUBLE_EQ(s.testRewardedSeconds, 3.0);
+    EXPECT_DOUBLE_EQ(s.firstInterstitialLevel, 4.0);
     EXPECT_EQ(s.analyticsStatus, DependencyStatus::UnavailableOther);
     EXPECT_EQ(s.androidAdBridgeClass, "org.env.AppLovinSDK");
     EXPECT_EQ(s.androidActivityClass, "org.file.Main");
@@ -95,6 +98,8 @@ TEST_F(SdkSettingsTest, ValuesOfTheWrongFormAreIgnoredWithOneLineNamingTheSettin
         {R"({"sdkKey": 12})", "sdk.json: \"sdkKey\" must be a text; ignored"},
         {R"({"testAds": "maybe"})", "sdk.json: \"testAds\" must be true or false (on/off); ignored"},
         {R"({"testAdFailureRate": 1.5})", "sdk.json: \"testAdFailureRate\" must be a number from 0 to 1; ignored"},
+        {R"({"firstInterstitialLevel": 0})",
+         "sdk.json: \"firstInterstitialLevel\" must be a level number from 1 to 99999; ignored"},
         {R"({"analyticsStatus": "Broken"})",
          "sdk.json: \"analyticsStatus\" must be an analytics status name such as Available or UnavailableOther; "
          "ignored"},
