@@ -132,9 +132,6 @@ def main():
         page = f.read()
     table = {k: v for k, v in names.items()}
     page = page.replace("var cupidFiles = {};", "var cupidFiles = %s;" % json.dumps(table, sort_keys=True))
-    # The first frame's downloads start with the page, not after the game's script.
-    page = page.replace("<!-- cupid:preload -->", "".join(
-        '<link rel="preload" href="%s" as="fetch" crossorigin>' % names[n] for n in ("cupid.wasm", "cupid.data")))
     # The clips the late package brings, by resource path ("Audios/bgm_menu").
     late = []
     if "late.js" in names:

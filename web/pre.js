@@ -101,6 +101,21 @@ Module['preRun'] = (Module['preRun'] || []).concat([function () {
   ['touchend', 'pointerup', 'click', 'keydown'].forEach(function (type) {
     window.addEventListener(type, unlockSound, { capture: true, passive: true });
   });
+  // On a touch screen the first tap also asks for the whole screen (where
+  // the browser has the request and the game is not installed already
+  // full-screen); once: a player who leaves it stays out.
+  page.fullscreenAsked = false;
+  function askFullscreen() {
+    if (page.fullscreenAsked || !Module.cupidTouchScreen()) return;
+    page.fullscreenAsked = true;
+    var root = document.documentElement;
+    var installed = window.matchMedia && window.matchMedia('(display-mode: standalone), (display-mode: fullscreen)').matches;
+    if (installed || document.fullscreenElement || !document.fullscreenEnabled || !root.requestFullscreen) return;
+    var asked = root.requestFullscreen({ navigationUI: 'hide' });
+    if (asked && asked.catch) asked.catch(function (e) { console.debug('cupid: no full screen (' + e + ')'); });
+  }
+  window.addEventListener('touchend', askFullscreen, { capture: true, passive: true });
+  window.addEventListener('click', askFullscreen, { capture: true, passive: true });
   // The canvas refits at once when the viewport changes (a turn of the
   // phone, a browser bar sliding away), not only at the next frame.
   function refit() {

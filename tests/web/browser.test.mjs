@@ -46,8 +46,12 @@ const soundBecomes = (page, want) => page.waitForFunction(
 const onScreen = (name) => (s) => s.windows.includes(name);
 
 test('on a phone: touch plays level 1, a hidden tab pauses, a reload keeps the level', async (t) => {
-  // A 19.5:9 phone held upright, at a pixel ratio of 3.
+  // A 19.5:9 phone held upright, at a pixel ratio of 3, its vibration motor recorded.
   const context = await phone(browser);
+  await context.addInitScript(() => {
+    window.vibrations = [];
+    navigator.vibrate = (pattern) => { window.vibrations.push([].concat(pattern)); return true; };
+  });
   const page = await context.newPage();
   watch(page, problems);
   const cdp = await context.newCDPSession(page);
@@ -82,6 +86,8 @@ test('on a phone: touch plays level 1, a hidden tab pauses, a reload keeps the l
     // ... and its end starts it.
     await finger.up();
     await quietUntil(cdp, 'the sound to run after the tap', `Module.SDL2.audioContext.state === 'running'`, 5000);
+    // The same tap asked for the whole screen.
+    assert.equal(await quietEval(cdp, '!!document.fullscreenElement'), true);
     // (A screenshot counts as a user activation too: only after the tap.)
     await shot(page, 'phone-start.png');
     const playing = await until(page, 'level 1 on screen', (x) => onScreen('GameUI')(x) && x.cupid !== null);
@@ -114,6 +120,8 @@ test('on a phone: touch plays level 1, a hidden tab pauses, a reload keeps the l
     }
     const won = await until(page, 'the level passed window', onScreen('WinUI'), 30000);
     assert.equal(won.level.pairs, won.level.target);
+    // The pass is felt: the success pattern through navigator.vibrate (vibration is on by default).
+    await page.waitForFunction(() => window.vibrations.some((v) => v.join() === '35,70,45'), null, { timeout: 5000 });
     await page.waitForTimeout(1000);
     await shot(page, 'phone-passed.png');
   });
@@ -333,6 +341,8 @@ test('on a desktop screen: a letterboxed portrait page, the mouse aims', async (
     await nextFrame(page);
     await mouse.up();
     await until(page, 'level 1 on screen', (x) => onScreen('GameUI')(x) && x.cupid !== null);
+    // A desktop's click leaves the window as it is.
+    assert.equal(await page.evaluate(() => !!document.fullscreenElement), false);
     await frames(page, 40);
     await playDrag(page, mouse, box, [300, 1300, 700, 1250], 12, async () => {
       const held = await state(page);
@@ -412,6 +422,33 @@ test('screen effects draw as shaders on WebGL', async () => {
   assert.ok(edges.dark > plain.dark + 0.01, `dark pixels: ${plain.dark} plain, ${edges.dark} with edges`);
   assert.ok(colour.luma > plain.luma + 8, `mean luminance: ${plain.luma} plain, ${colour.luma} with colour`);
   await context.close();
+});
+
+test('without WebGL the page says plainly that this browser cannot run the game, and loads nothing more', async () => {
+  const noGL = await launch(['--disable-3d-apis']);
+  try {
+    const context = await phone(noGL);
+    const page = await context.newPage();
+    const fetched = [];
+    page.on('request', (r) => fetched.push(r.url().replace(/^.*\//, '')));
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(server.url);
+    await page.waitForFunction(() => window.cupid && window.cupid.noWebGL, null, { timeout: 10000 });
+    const status = await page.evaluate(() => {
+      const el = document.getElementById('status');
+      return { text: el.textContent, shown: getComputedStyle(el).display !== 'none' };
+    });
+    assert.equal(status.shown, true);
+    assert.match(status.text, /This browser cannot run Cupid's Arrow: it needs WebGL/);
+    await page.waitForTimeout(500);
+    assert.deepEqual(fetched.filter((f) => /\.(js|wasm|data)$/.test(f)), []);
+    assert.deepEqual(errors, []);
+    await shot(page, 'phone-no-webgl.png');
+    await context.close();
+  } finally {
+    await noGL.close();
+  }
 });
 
 test('the page\'s console has no errors', () => {

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 
 const std::vector<HapticPulse>& PulsesOf(HapticPattern pattern) {
@@ -21,6 +25,29 @@ const std::vector<HapticPulse>& PulsesOf(HapticPattern pattern) {
     }
     return kSuccess;
 }
+
+std::vector<int> VibrationPattern(HapticPattern pattern) {
+    std::vector<int> out;
+    for (const HapticPulse& pulse : PulsesOf(pattern)) {
+        out.push_back(pulse.milliseconds);
+        if (pulse.pauseAfterMs > 0) out.push_back(pulse.pauseAfterMs);
+    }
+    return out;
+}
+
+#ifdef __EMSCRIPTEN__
+void BrowserVibrate(const std::vector<int>& pattern) {
+    if (pattern.empty()) return;
+    EM_ASM(
+        {
+            if (!navigator.vibrate) return;
+            var ms = [];
+            for (var i = 0; i < $1; ++i) ms.push(HEAP32[($0 >> 2) + i]);
+            try { navigator.vibrate(ms); } catch (e) { /* a browser that refuses: no vibration */ }
+        },
+        pattern.data(), static_cast<int>(pattern.size()));
+}
+#endif
 
 SdlHaptics::~SdlHaptics() { Close(); }
 

@@ -6,6 +6,7 @@
 // On the desktop, SdlHaptics rumbles the first haptic device SDL finds (a
 // game controller); the haptic subsystem is started at the first pattern,
 // and with no device, or when SDL cannot start it, patterns do nothing.
+// In the browser, VibrationHaptics plays them through navigator.vibrate.
 // RecordingHaptics records the patterns for tests.
 
 #include <vector>
@@ -53,6 +54,31 @@ private:
     bool mSubsystem = false;
     void* mDevice = nullptr;  // SDL_Haptic
 };
+
+/// A pattern as a phone's vibration motor takes it (the browser's
+/// navigator.vibrate): milliseconds on, off, on, ... (the motor has no
+/// strength: a pulse is its length).
+std::vector<int> VibrationPattern(HapticPattern pattern);
+
+/// Haptics through a vibration motor: each pattern goes to `vibrate` whole,
+/// as VibrationPattern gives it. In the browser build this is the default
+/// device, vibrating through navigator.vibrate where the browser has it.
+class VibrationHaptics final : public HapticsDevice {
+public:
+    using Motor = void (*)(const std::vector<int>& pattern);
+    explicit VibrationHaptics(Motor motor) : mMotor(motor) {}
+    void Play(HapticPattern pattern) override {
+        if (mMotor) mMotor(VibrationPattern(pattern));
+    }
+
+private:
+    Motor mMotor;
+};
+
+#ifdef __EMSCRIPTEN__
+/// navigator.vibrate(pattern), where the browser has it.
+void BrowserVibrate(const std::vector<int>& pattern);
+#endif
 
 class RecordingHaptics final : public HapticsDevice {
 public:

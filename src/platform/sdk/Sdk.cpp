@@ -71,7 +71,11 @@ JavaBridge& SdkModule::java() {
 }
 
 HapticsDevice& SdkModule::haptics() {
+#ifdef __EMSCRIPTEN__
+    if (!mHaptics) Replace(mHaptics, std::make_unique<VibrationHaptics>(&BrowserVibrate));
+#else
     if (!mHaptics) Replace(mHaptics, std::make_unique<SdlHaptics>());
+#endif
     return *mHaptics;
 }
 
