@@ -20,6 +20,7 @@
 #include "playfield/Animal.h"
 #include "playfield/Arrow.h"
 #include "playfield/Cupid.h"
+#include "ui/LevelHint.h"
 
 namespace app {
 
@@ -128,6 +129,7 @@ std::string BuildStateLine(engine::Engine& engine) {
     saved["Virabe"] = data.Virabe();
     saved["BabyList"] = data.BabyList();
     saved["PropHintsSeen"] = data.PropHintsSeen();
+    saved["FreeHintLevel"] = data.FreeHintLevel();
 
     LevelManager& levels = LevelManager::Instance();
     GameControl& control = GameControl::Instance();
@@ -201,6 +203,11 @@ std::string BuildStateLine(engine::Engine& engine) {
         }
     j["dots"] = dots;
     j["arcEnd"] = arcEnd;
+    // The bought hint: the ghost arc's dots on screen, and whether the next one is free.
+    json hint = {{"dots", LevelHint::DotsShown()}, {"free", LevelHint::NextIsFree()}, {"price", LevelHint::kPrice}};
+    float hx = 0, hy = 0;
+    hint["end"] = LevelHint::GhostEnd(hx, hy) ? json{Tidy(hx), Tidy(hy)} : json(nullptr);
+    j["hint"] = hint;
 
     json sounds = json::array();
     if (auto* audio = engine.GetModule<engine::AudioModule>())

@@ -75,6 +75,9 @@ void LocalData::MarkPropHintSeen(std::string_view kind) {
     PlayerPrefs::SetString(kPropHintsKey, list);
 }
 
+int LocalData::FreeHintLevel() const { return PlayerPrefs::GetInt("FreeHintLevel", 0); }
+void LocalData::SetFreeHintLevel(int value) { PlayerPrefs::SetInt("FreeHintLevel", value); }
+
 // ---- the collection record ------------------------------------------------------
 
 std::string AssetbundleResource::ToJson() const {

@@ -44,6 +44,8 @@ public:
     /// the collection never holds more than 10,000 stage entries. At a level
     /// every 20 s that is over 500 hours of play.
     static constexpr int kMaxLevel = 99'999;
+    /// The most coins the game saves (far past anything play can earn; no overflow).
+    static constexpr int kMaxMoney = 999'999'999;
 
     // Progress and counters (int keys). Defaults in brackets.
     /// [1] the saved level number, at most kMaxLevel: a saved value above it
@@ -95,6 +97,11 @@ public:
     /// Adds `kind` to the hints shown (once; a kind with a comma is refused).
     void MarkPropHintSeen(std::string_view kind);
     std::string PropHintsSeen() const;  ///< [""] the saved list as stored
+
+    /// [0] the highest level number whose free hint has been taken: a
+    /// level's first hint is free while its number is above this.
+    int FreeHintLevel() const;
+    void SetFreeHintLevel(int value);
 
     /// The main menu's step: when the stored collection text is empty, stores
     /// a collection of one empty stage entry and logs "json字符串：" + its text.

@@ -114,6 +114,10 @@ void LevelManager::LevelPass() {
     const int before = saved.BestStars(mCurLevel);
     mLastNewBest = before > 0 && mLastStars > before;
     saved.RecordStars(mCurLevel, mLastStars);
+    // Every pass pays its stars in coins, which buy hints.
+    mLastCoins = kCoinsPerStar * mLastStars;
+    saved.SetMoney(saved.Money() < LocalData::kMaxMoney - mLastCoins ? saved.Money() + mLastCoins
+                                                                     : LocalData::kMaxMoney);
     LocalData& data = LocalData::Instance();
     if (data.Level() == mCurLevel && data.Level() < LocalData::kMaxLevel) data.SetLevel(data.Level() + 1);
     FguiManager::Instance().OpenWnd<SucWnd>(FGUIPkgName::EndPkg, FGUIWndName::WinUI, WndLayer::Midle);

@@ -36,6 +36,10 @@ public:
     /// an earlier pass of the same level (a first pass is no "new best").
     int lastStars() const { return mLastStars; }
     bool lastStarsNewBest() const { return mLastNewBest; }
+    /// Coins a pass earns for each star.
+    static constexpr int kCoinsPerStar = 10;
+    /// The coins the last pass earned (saved to Money as it passed).
+    int lastCoins() const { return mLastCoins; }
 
     /// On screen, has the pictures of the level the saved level number names (and of its
     /// background) rasterised in the background at the sizes it will draw them, and its
@@ -61,4 +65,5 @@ private:
     int mPar = 0;
     int mLastStars = 0;
     bool mLastNewBest = false;
+    int mLastCoins = 0;
 };

@@ -52,16 +52,21 @@ void Cupid::UpdateArcherAngle(const EventParam& param) {
 }
 
 void Cupid::Draw(const EventParam& param) {
-    const float length = param.GetFloat(0);
-    const Vec3 dir = param.GetVec3(1).Normalized();
+    const bool endsOnHit = PreviewPoints(param.GetVec3(1), param.GetFloat(0), mPoints);
+    // The dots of the last frame move to this frame's arc; the surplus hides.
+    GameControl::Instance().CreatePoints(mPoints, endsOnHit);
+}
+
+bool Cupid::PreviewPoints(Vec3 direction, float length, std::vector<Vec2>& points) const {
+    const Vec3 dir = direction.Normalized();
     float power = length;
     if (power < minDis) power = minDis;
     if (power > maxDis) power = maxDis;
     const Vec2 v{dir.x * mSpeed * power, dir.y * mSpeed * power};
     const Vec3 p = transform().position();
     const Vec2 p0{p.x, p.y};
-    mPoints.clear();
-    mPoints.push_back(p0);
+    points.clear();
+    points.push_back(p0);
     const float g = Physics2D::gravity().Magnitude();
     // Nothing moves between the casts: pick up transform changes once, not once a cast.
     Physics2D::SyncTransforms();
@@ -71,19 +76,18 @@ void Cupid::Draw(const EventParam& param) {
     for (int k = 1; k <= 49; ++k) {
         const float t = static_cast<float>(k) * 0.02f * 3.0f;
         const Vec2 c{p0.x + v.x * t, p0.y + v.y * t + t * t * (g * -0.5f)};
-        const Vec2 last = mPoints.back();
+        const Vec2 last = points.back();
         const Vec2 seg = c - last;
         if (const RaycastHit2D hit = Physics2D::Raycast(last, seg, seg.Magnitude())) {
             // The arc reaches what the arrow would hit first: one more dot where it touches.
-            if ((hit.point - last).Magnitude() > kHitDotGap) mPoints.push_back(hit.point);
+            if ((hit.point - last).Magnitude() > kHitDotGap) points.push_back(hit.point);
             endsOnHit = true;
             break;
         }
-        mPoints.push_back(c);
+        points.push_back(c);
     }
     Physics2D::SetAutoSyncTransforms(autoSync);
-    // The dots of the last frame move to this frame's arc; the surplus hides.
-    GameControl::Instance().CreatePoints(mPoints, endsOnHit);
+    return endsOnHit;
 }
 
 void Cupid::ShootArrow(const EventParam& param) {

@@ -25,6 +25,12 @@ public:
     void Draw(const EventParam& param);
     void ShootArrow(const EventParam& param);
 
+    /// The preview of a drag of `length` pixels toward `direction`: the points
+    /// the dots stand on, from the bow on. True when the arc ends where it
+    /// would hit something (its last point). The HUD's hint draws the
+    /// recorded solution's next shot with it.
+    bool PreviewPoints(engine::Vec3 direction, float length, std::vector<engine::Vec2>& points) const;
+
 private:
     void AddEvent();
     void RemveEvent();

@@ -17,6 +17,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/tween/GTween.h"
 #include "ui/FguiManager.h"
+#include "ui/LevelHint.h"
 #include "ui/SettingWnd.h"
 
 using namespace engine;
@@ -43,6 +44,11 @@ void GameWnd::BindSome() {
     if (heartList) heartList->itemRenderer = [this](int i, GObject& item) { RenderListItem(i, item); };
     if (fpsTxt) fpsTxt->SetVisible(GamesManager::Instance().isShowFps);
     if (GObject* o = pane->GetChild("level")) levelTxt = o->asTextField();
+    if (GObject* o = pane->GetChild("hintBtn"); o && o->asButton()) {
+        hintBtn = o->asButton();
+        if (GObject* t = hintBtn->GetChild("price")) hintPriceTxt = t->asTextField();
+        hintBtn->onClick.Add([this](UIEvent&) { OnClickHintBtn(); });
+    }
     if (GObject* o = pane->GetChild("goal"); o && o->asCom()) {
         goalCom = o->asCom();
         if (GObject* t = goalCom->GetChild("text")) goalTxt = t->asTextField();
@@ -105,6 +111,41 @@ void GameWnd::ResetData() {
     if (levelTarg) levelTarg->SetSelectedIndex((LevelManager::Instance().GetCurLevel() - 1) % 4);
     ShowLevelAndGoal();
     StartPropHints();
+    RefreshHintPrice();
+}
+
+void GameWnd::RefreshHintPrice() {
+    if (hintPriceTxt)
+        hintPriceTxt->SetText(LevelHint::NextIsFree()
+                                  ? Texts::Get("hud.hint.free")
+                                  : Texts::Format("hud.hint.price", {{"price", std::to_string(LevelHint::kPrice)}}));
+}
+
+void GameWnd::OnClickHintBtn() {
+    MusicManager::Instance().PlaySound(Audio::Button);
+    const char* tip = nullptr;
+    switch (LevelHint::Use()) {
+        case LevelHint::Result::Shown:
+            RefreshMoney();
+            RefreshHintPrice();
+            break;
+        case LevelHint::Result::NoCoins:
+            tip = "hud.hint.poor";
+            break;
+        case LevelHint::Result::NoneLeft:
+            tip = "hud.hint.none";
+            break;
+        case LevelHint::Result::Already:
+        case LevelHint::Result::NotNow:
+            break;
+    }
+    if (tip) EventManager::Instace().EmitEvent(EventKey::OpenTips, EventParam{Texts::Get(tip)});
+}
+
+void GameWnd::Advance(float dt) {
+    UIBase::Advance(dt);
+    const int shownFor = LevelHint::ShownFor();
+    if (shownFor >= 0 && GameControl::Instance().arrowsUsed() != shownFor) LevelHint::Hide();
 }
 
 namespace {

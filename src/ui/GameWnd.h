@@ -40,6 +40,9 @@ public:
     engine::GComponent* hintCom = nullptr;
     engine::GTextField* hintTxt = nullptr;
     engine::GObject* hintArrow = nullptr;
+    /// The hint button: the next shot of the recorded solution as a ghost arc, for coins.
+    engine::GButton* hintBtn = nullptr;
+    engine::GTextField* hintPriceTxt = nullptr;
 
     void ResetData();
     void RefreshMoney();
@@ -49,6 +52,11 @@ public:
     void ShowNewBabyTip(const EventParam& param);
     void OnClickRetryBtn();
     void OnClickSetBtn();
+    void OnClickHintBtn();
+    /// The hint button's price tag: "Free" or the price.
+    void RefreshHintPrice();
+    /// The ghost arc goes once the arrow it showed has been shot.
+    void Advance(float dt) override;
 
     /// The prop kind whose hint shows now ("" when none).
     const std::string& hintShowing() const { return mHintKind; }

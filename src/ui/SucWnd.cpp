@@ -133,6 +133,8 @@ void SucWnd::ShowStars() {
             Texts::Format(used == 1 ? "end.arrows.1" : "end.arrows.n", {{"count", std::to_string(used)}});
         if (levels.GetPar() > 0) line += "  ·  " + Texts::Format("end.par", {{"par", std::to_string(levels.GetPar())}});
         if (levels.lastStarsNewBest()) line += "  ·  " + Texts::Get("end.best");
+        if (levels.lastCoins() > 0)
+            line += "  ·  " + Texts::Format("end.coins", {{"coins", std::to_string(levels.lastCoins())}});
         mShots->SetText(line);
     }
 }
