@@ -144,6 +144,7 @@ std::string BuildStateLine(engine::Engine& engine) {
     json level;
     level["id"] = levels.curLevelId();
     level["number"] = levels.GetCurLevel();
+    level["chosen"] = levels.chosenLevel();  // a level picked on the map (0: the saved one)
     level["target"] = levels.GetLevelTargetCount();
     level["pairs"] = control.matchNum() / 2;
     level["arrows"] = control.arrowsUsed();

@@ -72,6 +72,7 @@ public:
     static constexpr const char* CollectUI = "CollectUI";  ///< the baby album, in CollectPkg
     static constexpr const char* PrivacyUI = "PrivacyUI";  ///< the privacy text, in SetPkg
     static constexpr const char* FinishUI = "FinishUI";    ///< the card after the 25th level, in EndPkg
+    static constexpr const char* MapUI = "MapUI";          ///< the level map, in MainPkg
 };
 
 /// UI items created inside a package.

@@ -86,6 +86,7 @@ constexpr TextRow kTable[] = {
     {"album.missing", {"?"}},
     // The level map.
     {"map.title", {"Levels"}},
+    {"map.page", {"{from} – {to}"}},
     // The settings window.
     {"set.title", {"Settings"}},
     {"set.music", {"Music"}},

@@ -27,9 +27,18 @@ void LevelManager::Init() {
     levelCfg = &Level_Config::GetAll();
 }
 
+void LevelManager::ChooseLevel(int level) {
+    mChosenLevel = level >= 1 && level <= LocalData::Instance().Level() ? level : 0;
+}
+
+int LevelManager::LevelToPlay() const {
+    return mChosenLevel >= 1 && mChosenLevel <= LocalData::Instance().Level() ? mChosenLevel
+                                                                              : LocalData::Instance().Level();
+}
+
 std::string LevelManager::GetCurLevelId() const {
     const int n = static_cast<int>(levelCfg->size());
-    const int level = LocalData::Instance().Level();
+    const int level = LevelToPlay();
     if (level <= n) return std::to_string(level);
     const int r = level % n;
     return std::to_string(r == 0 ? n : r);
@@ -93,9 +102,9 @@ void LevelManager::PrefetchLevel() {
 
 void LevelManager::EnterLevel() {
     mCurLevelId = GetCurLevelId();
-    mCurLevel = LocalData::Instance().Level();
+    mCurLevel = LevelToPlay();
     PlaceLevel();
-    FirebaseSDK::Instance().LogEvent("Enter", "LevelId", std::to_string(LocalData::Instance().Level()));
+    FirebaseSDK::Instance().LogEvent("Enter", "LevelId", std::to_string(mCurLevel));
 }
 
 void LevelManager::RetryLevel() {
@@ -103,9 +112,7 @@ void LevelManager::RetryLevel() {
     FirebaseSDK::Instance().LogEvent("Enter", "LevelId", std::to_string(mCurLevel));
 }
 
-void LevelManager::LevelComp() {
-    FirebaseSDK::Instance().LogEvent("Completed", "LevelId", std::to_string(LocalData::Instance().Level()));
-}
+void LevelManager::LevelComp() { FirebaseSDK::Instance().LogEvent("Completed", "LevelId", std::to_string(mCurLevel)); }
 
 void LevelManager::LevelPass() {
     LevelComp();

@@ -16,8 +16,17 @@ class LevelManager {
 public:
     static LevelManager& Instance();
 
-    /// The level table ID for the saved level number (wrapping past the last row).
+    /// The level table ID for the level number to play (wrapping past the last row):
+    /// the saved level number, or the one chosen on the level map.
     std::string GetCurLevelId() const;
+    /// The level map's choice: the next EnterLevel plays level number `level`
+    /// (1 .. the saved level) instead of the saved one; 0 (or a number out of
+    /// that range) goes back to the saved level. The saved level is never changed.
+    void ChooseLevel(int level);
+    /// The level number chosen on the map; 0 when play follows the saved level.
+    int chosenLevel() const { return mChosenLevel; }
+    /// The level number EnterLevel plays: the chosen one, else the saved one.
+    int LevelToPlay() const;
     int GetCurLevel() const { return mCurLevel; }
     int GetLevelTargetCount() const { return mLevelTarget; }
     const std::string& curLevelId() const { return mCurLevelId; }
@@ -66,4 +75,5 @@ private:
     int mLastStars = 0;
     bool mLastNewBest = false;
     int mLastCoins = 0;
+    int mChosenLevel = 0;
 };

@@ -11,6 +11,7 @@
 #include "ui/CollectWnd.h"
 #include "ui/FguiManager.h"
 #include "ui/GameWnd.h"
+#include "ui/MapWnd.h"
 #include "ui/SettingWnd.h"
 
 using namespace engine;
@@ -29,6 +30,11 @@ void MainWnd::BindSome() {
     if (GObject* o = pane->GetChild("n3")) stageTxt = o->asTextField();
     if (GObject* o = pane->GetChild("n9")) starsTxt = o->asTextField();
     if (GObject* o = pane->GetChild("n7")) collectBtn = o->asButton();
+    if (GObject* o = pane->GetChild("map"); o && o->asButton())
+        o->asButton()->onClick.Add([](UIEvent&) {
+            MusicManager::Instance().PlaySound(Audio::Button);
+            MapWnd::Open();
+        });
     if (setBtn) setBtn->onClick.Add([this](UIEvent&) { OnClickSetBtn(); });
     if (collectBtn) collectBtn->onClick.Add([this](UIEvent&) { OnClickCollectBtn(); });
     if (GObject* bg = pane->GetChild("bg")) bg->onClick.Add([this](UIEvent&) { OnClickStartBtn(); });
@@ -47,6 +53,8 @@ void MainWnd::OnHide() {
 }
 
 void MainWnd::ShowUI() {
+    // The menu plays the furthest level reached; a level chosen on the map is forgotten.
+    LevelManager::Instance().ChooseLevel(0);
     SetBabyList();
     if (goldTxt) goldTxt->SetText(std::to_string(LocalData::Instance().Money()));
     const int stage = GameControl::Instance().GetStage();

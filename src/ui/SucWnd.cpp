@@ -195,7 +195,11 @@ void SucWnd::Leave(bool next) {
     isClicked = true;
     MusicManager::Instance().PlaySound(Audio::Button);
     FguiManager::Instance().CloseWnd(FGUIWndName::WinUI);
-    if (next && LevelManager::Instance().curLevelId() == std::to_string(Level_Config::GetAll().size())) {
+    LevelManager& levels = LevelManager::Instance();
+    // A level played again from the map: Next goes on to the level after it
+    // (the saved level once it gets there).
+    if (next && levels.chosenLevel() > 0) levels.ChooseLevel(levels.chosenLevel() + 1);
+    if (next && levels.chosenLevel() == 0 && levels.curLevelId() == std::to_string(Level_Config::GetAll().size())) {
         // The last of the 25: before the cycle starts again, the card that says so
         // (its own button plays on and asks for the interstitial).
         FinishWnd::Open();

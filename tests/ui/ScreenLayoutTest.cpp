@@ -200,6 +200,7 @@ TEST_P(ScreenLayout, EveryWindowLooksDesignedForTheScreen) {
     EXPECT_NEAR(bg.h, H(), 0.5f);
     ExpectTappable(Need(ui, "MainUI/n0"), "menu settings button");
     ExpectTappable(Need(ui, "MainUI/n7"), "menu album button");
+    ExpectTappable(Need(ui, "MainUI/map"), "menu level map button");
     EXPECT_NEAR(W() - Need(ui, "MainUI/n0").right(), Need(ui, "MainUI/n1").x, Units(4))
         << "the money and the settings button keep the same margins";
     const Box cupid = MenuCupid();
@@ -255,6 +256,17 @@ TEST_P(ScreenLayout, EveryWindowLooksDesignedForTheScreen) {
     Tap("CollectUI/AnimCom/n2");
     Settle();
     ASSERT_EQ(root->FindOnScreen("CollectUI"), nullptr);
+
+    // ---- the level map ---------------------------------------------------------------------
+    Tap("MainUI/map");
+    Settle();
+    ui = Ui();
+    ExpectCentred(Need(ui, "MapUI/AnimCom"), "level map panel");
+    ExpectTappable(Need(ui, "MapUI/AnimCom/close"), "level map close button");
+    Shot("map");
+    Tap("MapUI/AnimCom/close");
+    Settle();
+    ASSERT_EQ(root->FindOnScreen("MapUI"), nullptr);
 
     // ---- the transition and the HUD --------------------------------------------------------
     Tap("MainUI/bg");
