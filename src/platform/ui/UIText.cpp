@@ -115,7 +115,9 @@ const std::string& ResolveFont(std::string_view fontPath) {
     std::string file = DefaultFont();
     if (Engine* e = Engine::Current()) {
         auto f = e->GetResources().FileFor(fontPath, "");
-        if (!f.empty() && std::filesystem::exists(f)) file = f.string();
+        // A regular file only: opening a FIFO would wait for a writer for ever.
+        std::error_code ec;
+        if (!f.empty() && std::filesystem::is_regular_file(f, ec)) file = f.string();
     }
     return c.resolved.emplace(std::string(fontPath), std::move(file)).first->second;
 }
