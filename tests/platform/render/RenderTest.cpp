@@ -216,7 +216,7 @@ TEST_F(Render, HostilePicturesAreJudgedByTheirHeaderBeforeDecoding) {
     write(
         "tall-svg.png",
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="999999"><rect width="100" height="999999" fill="#ff0000"/></svg>)");
-    write("bmp.png", std::string("BM\x36\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 22) + std::string(64, '\0'));
+    write("bmp.png", std::string("BM\x36\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18) + std::string(64, '\0'));
     write("noise.svg", std::string("\x01\x02garbage that is no picture at all"));
     std::vector<unsigned char> red(8 * 8 * 4);
     for (std::size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
