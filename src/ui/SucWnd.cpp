@@ -19,10 +19,14 @@
 #include "platform/sdk/Sdk.h"
 #include "platform/ui/GRendererView.h"
 #include "platform/ui/tween/GTween.h"
+#include "playfield/TouchWnd.h"
 #include "services/AppLovinSDK.h"
 #include "ui/FguiManager.h"
 #include "ui/FinishWnd.h"
+#include "ui/MainWnd.h"
+#include "ui/MapWnd.h"
 #include "ui/SettingWnd.h"
+#include "ui/TipsWnd.h"
 
 using namespace engine;
 
@@ -60,6 +64,8 @@ void SucWnd::BindSome() {
     mHeart = panel->GetChild("n28");
     if (GObject* o = panel->GetChild("n34")) mCaption = o->asTextField();
     if (GObject* o = panel->GetChild("n35")) mShots = o->asTextField();
+    if (GObject* o = panel->GetChild("map")) mapBtn = o->asButton();
+    if (mapBtn) mapBtn->onClick.Add([this](UIEvent&) { OnClickMapBtn(); });
     if (nextBtn) nextBtn->onClick.Add([this](UIEvent&) { OnClickNextBtn(); });
     if (retryBtn) retryBtn->onClick.Add([this](UIEvent&) { OnClickRetryBtn(); });
     if (babyList) babyList->itemRenderer = [this](int i, GObject& item) { RenderListItem(i, item); };
@@ -120,7 +126,7 @@ void SucWnd::ShowStars() {
         star->SetScale(0.0f, 0.0f);
         Handle<GObject> h(star);
         GTween::To(0.0f, 1.0f, 0.4f)
-            .SetDelay(0.3f + 0.22f * static_cast<float>(i))
+            .SetDelay(0.15f + 0.18f * static_cast<float>(i))
             .SetEase(EaseType::BackOut)
             .SetTarget(star)
             .OnUpdate([h](GTweener& t) {
@@ -182,7 +188,7 @@ void SucWnd::RenderListItem(int index, GObject& item) {
     Handle<GObject> h(&item);
     GTween::Kill(&item);
     GTween::To(0.0f, 1.0f, 0.45f)
-        .SetDelay(0.9f + 0.15f * static_cast<float>(index))
+        .SetDelay(0.55f + 0.12f * static_cast<float>(index))
         .SetEase(EaseType::BackOut)
         .SetTarget(&item)
         .OnUpdate([h](GTweener& t) {
@@ -217,6 +223,20 @@ void SucWnd::AskForInterstitial(int passedLevel) {
     // New players get a few levels in peace first, when the ad settings say so.
     if (passedLevel >= static_cast<int>(Sdk::Settings().firstInterstitialLevel))
         AppLovinSDK::Instance().ShowInterstitialAd();
+}
+
+void SucWnd::OnClickMapBtn() {
+    if (isClicked) return;
+    isClicked = true;
+    MusicManager::Instance().PlaySound(Audio::Button);
+    // Back to the start screen, with the map over it to pick the next level.
+    GameControl::Instance().ResetData();
+    FguiManager& ui = FguiManager::Instance();
+    ui.CloseAllWindows();
+    ui.OpenWnd<TouchWnd>(FGUIPkgName::TouchPkg, FGUIWndName::TouchUI, WndLayer::Midle);
+    ui.OpenWnd<MainWnd>(FGUIPkgName::MainPkg, FGUIWndName::MainUI, WndLayer::Midle);
+    ui.OpenWnd<TipsWnd>(FGUIPkgName::TipsPkg, FGUIWndName::TipsUI, WndLayer::Tip);
+    MapWnd::Open();
 }
 
 void SucWnd::OnClickNextBtn() { Leave(true); }

@@ -22,6 +22,8 @@ class SucWnd : public UIBase {
 public:
     engine::GButton* nextBtn = nullptr;
     engine::GButton* retryBtn = nullptr;
+    /// Back to the menu with the level map open (no interstitial).
+    engine::GButton* mapBtn = nullptr;
     engine::GList* babyList = nullptr;
     bool isClicked = false;
     engine::Handle<engine::ParticleSystem> FxJiesuan;
@@ -32,6 +34,7 @@ public:
     void ShowUI();
     void OnClickNextBtn();
     void OnClickRetryBtn();
+    void OnClickMapBtn();
     /// Asks the ad service for an interstitial as the player leaves the
     /// card of `passedLevel`: from the level the ad settings' first
     /// interstitial level names on (the first level when unset).

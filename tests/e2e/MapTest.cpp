@@ -98,6 +98,20 @@ TEST_F(Map, ReplayingLevelThreeKeepsTheSavedLevelAndNextGoesOnToFour) {
     EXPECT_EQ(r.states[4]["level"]["chosen"], 0);
 }
 
+TEST_F(Map, TheCardsMapButtonReturnsToTheMapWithoutAnAdvertisement) {
+    Save(5);
+    PlayRun r = Script("wait 40\ntap-ui MainUI/map\nwait 40\ntap-ui MapUI/AnimCom/grid/c1\nwait 60\n" + SolveScript(1) +
+                       "state\ntap-ui WinUI/AnimCom/map\nwait 40\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(HasWindow(r.states[0], "WinUI"));
+    const json& back = r.states[1];
+    EXPECT_TRUE(HasWindow(back, "MainUI"));
+    EXPECT_EQ(back["windows"], json::parse(R"(["TouchUI","MainUI","MapUI","TipsUI"])"));
+    EXPECT_FALSE(HasWindow(back, "WinUI"));
+    EXPECT_TRUE(All({back}, "ads").empty());
+    EXPECT_EQ(back["saved"]["Level"], 5);
+}
+
 TEST_F(Map, LaterLevelsHaveAPageOfTheirOwn) {
     Save(31);
     PlayRun r = Script(
