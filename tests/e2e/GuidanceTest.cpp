@@ -126,6 +126,15 @@ TEST_P(PropHint, ShowsOnceNearItsPropAndNeverAfterARestart) {
     PlayRun again = Script("wait 40\ntap-ui MainUI/bg\nwait 70\nstate\n");
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_FALSE(again.states[0]["ui"].contains("GameUI/hint")) << "shown again in a new run";
+    // The same hint on a tablet's shape, for a look.
+    SaveLevel(c.level);
+    const std::string tablet = (Shots("1536x2048") / (std::string("hint-") + c.kind + ".png")).string();
+    PlayRun wide = Script("wait 40\ntap-ui MainUI/bg\nwait 70\nstate\nscreenshot " + tablet + "\n", "--size 1536x2048");
+    ASSERT_EQ(wide.status, 0) << wide.err;
+    ASSERT_TRUE(wide.states[0]["ui"].contains("GameUI/hint"));
+    const Rect w = RectOf(wide.states[0], "GameUI/hint");
+    EXPECT_GE(w.x, 0);
+    EXPECT_LE(w.right(), 1536);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PropHint,
@@ -194,6 +203,28 @@ TEST_F(Guidance, TheArcEndsOnWhatTheArrowWouldHitFirst) {
     EXPECT_EQ(r.states[2]["dots"], 50);
     EXPECT_EQ(r.states[3]["dots"], 0);
     EXPECT_TRUE(r.states[3]["arcEnd"].is_null());
+    // The arc on a tablet's shape, for a look: level 8's bright sky, and
+    // level 25's night (the darkest background).
+    const auto wide = Shots("1536x2048");
+    PlayRun tablet = Script(
+        "wait 40\ntap-ui MainUI/bg\nwait 60\ndown 768 1024\nwait 2\nmove 1000 880\nwait 6\n"
+        "state\nscreenshot " +
+            (wide / "arc-bright.png").string() + "\nup\n",
+        "--size 1536x2048");
+    ASSERT_EQ(tablet.status, 0) << tablet.err;
+    EXPECT_GT(tablet.states[0]["dots"].get<int>(), 3);
+    for (const char* size : {"1536x2048", "1080x2400"}) {
+        SaveLevel(25, R"(,"PropHintsSeen":"mirror,rope,switch,seesaw,crate,hinge")");
+        const std::string sz = size;
+        const int cx = sz == "1536x2048" ? 768 : 540, cy = sz == "1536x2048" ? 1024 : 1200;
+        PlayRun night =
+            Script("wait 40\ntap-ui MainUI/bg\nwait 60\ndown " + std::to_string(cx) + " " + std::to_string(cy) +
+                       "\nwait 2\nmove " + std::to_string(cx + 150) + " " + std::to_string(cy - 450) +
+                       "\nwait 6\nstate\nscreenshot " + (Shots(sz) / "arc-night.png").string() + "\nup\n",
+                   "--size " + sz);
+        ASSERT_EQ(night.status, 0) << night.err;
+        EXPECT_GT(night.states[0]["dots"].get<int>(), 10) << size;
+    }
 }
 
 }  // namespace
