@@ -10,20 +10,22 @@ namespace {
 
 class Pause : public ScriptTest {};
 
-// Level 1's recorded shot, then settings while the arrow flies.
-constexpr const char* kShotThenSettings =
-    "wait 40\ntap-ui MainUI/bg\nwait 60\ndrag 540 960 958 916 20\nwait 8\nstate\n"
-    "tap-ui GameUI/n37\nwait 2\nstate\nwait 40\nstate\nwait 120\nstate\n";
-
+// Level 1's recorded shot; settings while the arrow flies, and again while
+// the pair walks to each other.
 TEST_F(Pause, NothingInTheLevelMovesWhileSettingsIsOpenAndPlayGoesOnAfter) {
-    PlayRun r = Script(std::string(kShotThenSettings) + "tap-ui SetUI/AnimCom/n4\nwait 400\nstate\n");
+    PlayRun r = Script(
+        "wait 40\ntap-ui MainUI/bg\nwait 60\ndrag 540 960 958 916 20\nwait 8\nstate\n"
+        "tap-ui GameUI/n37\nwait 2\nstate\nwait 40\nstate\nwait 120\nstate\n"
+        "tap-ui SetUI/AnimCom/n4\nwait 50\nstate\nwait 5\nstate\n"
+        "tap-ui GameUI/n37\nwait 30\nstate\nwait 120\nstate\n"
+        "tap-ui SetUI/AnimCom/n4\nwait 400\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(r.states.size(), 5u);
+    ASSERT_EQ(r.states.size(), 9u);
     const json &before = r.states[0], &opening = r.states[1], &open = r.states[2], &later = r.states[3];
     ASSERT_FALSE(before["paused"].get<bool>());
     ASSERT_EQ(before["arrows"].size(), 1u) << "the arrow is in the air";
     EXPECT_TRUE(open["paused"].get<bool>());
-    // Two seconds with settings open: the game clock, the arrow and every animal stand still.
+    // Two seconds with settings open: the game clock and the arrow stand still.
     EXPECT_EQ(open["time"], later["time"]);
     EXPECT_EQ(open["arrows"], later["arrows"]);
     EXPECT_EQ(open["animals"], later["animals"]);
@@ -33,10 +35,20 @@ TEST_F(Pause, NothingInTheLevelMovesWhileSettingsIsOpenAndPlayGoesOnAfter) {
     const double wOpen = open["ui"]["SetUI/AnimCom"][2].get<double>();
     EXPECT_LT(wOpening, wOpen * 0.9);
     EXPECT_NEAR(wOpen, later["ui"]["SetUI/AnimCom"][2].get<double>(), 0.01);
-    // The music goes on.
-    EXPECT_EQ(later["music"], "bgm_play");
-    // Closed again, the shot goes on and passes the level.
-    const json& after = r.states[4];
+    EXPECT_EQ(later["music"], "bgm_play");  // the music goes on
+    // Closed, the pair walks to each other ...
+    const json &walking = r.states[4], &stepped = r.states[5];
+    EXPECT_FALSE(walking["paused"].get<bool>());
+    for (const auto& a : walking["animals"]) EXPECT_EQ(a["state"], "Match") << a.dump();
+    EXPECT_NE(walking["animals"], stepped["animals"]) << "the pair should be walking";
+    // ... and stops still while settings is open again.
+    const json &again = r.states[6], &stillLater = r.states[7];
+    EXPECT_TRUE(again["paused"].get<bool>());
+    EXPECT_EQ(again["animals"], stillLater["animals"]) << "an animal moved during the pause";
+    EXPECT_EQ(again["level"]["pairs"], 0);
+    EXPECT_EQ(stillLater["level"]["pairs"], 0);
+    // Closed again, they meet and the level passes.
+    const json& after = r.states[8];
     EXPECT_FALSE(after["paused"].get<bool>());
     EXPECT_TRUE(HasWindow(after, "WinUI"));
     EXPECT_EQ(after["saved"]["Level"], 2);
