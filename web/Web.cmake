@@ -81,7 +81,7 @@ function(cupid_web_package target)
     -sMIN_WEBGL_VERSION=1
     -sMAX_WEBGL_VERSION=2
     -sEXIT_RUNTIME=0
-    -sEXPORTED_FUNCTIONS=_main,_cupid_command,_cupid_paused,_cupid_refit,_cupid_late_files_arrived
+    -sEXPORTED_FUNCTIONS=_main,_cupid_command,_cupid_paused,_cupid_refit,_cupid_late_files_arrived,_cupid_flush_saves
     # SDL's audio calls these from its inline JavaScript (the list in a file:
     # a "$" would not survive the build's shell).
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CUPID_WEB_DIR}/library-funcs.json"

@@ -1,7 +1,5 @@
 // The page's side of the game, run before the program starts.
-//  - The save folder /save is kept in IndexedDB: read in before main() runs,
-//    written back after each save of the settings store (serialised: one
-//    copy at a time, and one more if a save came in meanwhile).
+//  - The save folder /save is kept in IndexedDB, owned by one tab (below).
 //  - window.cupid is the automation interface: cupid.command("state") runs
 //    script commands between two frames and returns what they printed.
 // The canvas's size in CSS pixels for the viewport: a portrait screen (a
@@ -59,31 +57,197 @@ Module.cupidSafeArea = function () {
   if (effect) args.push('--effect', effect[1]);
   Module['arguments'] = args;
 })();
+// The saves. One tab owns them, as one process owns the save folder on a
+// desktop: the first tab holds the Web Lock "cupid-save" for its life; a tab
+// opened while it runs reads the saved progress, says so on the page, plays,
+// and never writes into the browser's storage (it could only write older
+// progress over the owner's). When the owner closes, the other tab says that
+// a reload lets it save.
+//
+// The save folder /save is kept in IndexedDB: read in before main() runs,
+// written back after each save of the settings store (one copy at a time,
+// and one more if a save came in meanwhile). A copy that fails (the site's
+// storage was cleared while the game runs, or it is full) opens the storage
+// again and tries once more; if that fails too the page says so, the game
+// keeps its progress in memory and the next save tries again. When the page
+// is hidden or goes away with a copy not yet finished, the files also go
+// into localStorage at once (it writes before the page is gone) and are
+// taken back at the next start.
+var cupidSaveKey = 'cupid-save-unsynced';
+function cupidNote(text) {
+  var note = document.getElementById('note');
+  if (!note) return;
+  note.textContent = text || '';
+  note.style.display = text ? 'block' : 'none';
+}
+function cupidClaimSave(done) {
+  var page = window.cupid;
+  if (!navigator.locks || !navigator.locks.request) { page.ownsSave = true; done(); return; }
+  navigator.locks.request('cupid-save', { ifAvailable: true }, function (lock) {
+    if (lock) {
+      page.ownsSave = true;
+      done();
+      return new Promise(function () { /* held for the page's life */ });
+    }
+    page.ownsSave = false;
+    Module.printErr('settings: the game is open in another tab, which saves; this one reads its progress but does not save');
+    cupidNote('Cupid\'s Arrow is open in another tab. This one plays from your saved progress but does not save.');
+    done();
+    // Told when the owner is gone (the lock is let go at once).
+    navigator.locks.request('cupid-save', function () {
+      cupidNote('The other tab was closed. Reload this one to save your progress here.');
+    });
+    return undefined;
+  }).catch(function (e) {
+    // No locks here (an opaque origin, a blocked storage): this tab saves.
+    console.debug('cupid: no save lock (' + e + ')');
+    if (page.ownsSave === undefined) { page.ownsSave = true; done(); }
+  });
+}
+// The files a copy into IndexedDB had not finished, taken back (owner only).
+function cupidTakeBackUnsynced() {
+  var text = null;
+  try { text = localStorage.getItem(cupidSaveKey); } catch (e) { return false; }
+  if (!text) return false;
+  try {
+    var files = JSON.parse(text).files || {};
+    Object.keys(files).forEach(function (name) {
+      if (/^[A-Za-z0-9_.-]+$/.test(name) && typeof files[name] === 'string') FS.writeFile('/save/' + name, files[name]);
+    });
+    return true;
+  } catch (e) {
+    console.debug('cupid: an unfinished save could not be taken back (' + e + ')');
+    return false;
+  }
+}
+// Emscripten's IndexedDB file system never calls back when a write fails or
+// aborts (a full storage aborts the transaction; its error handler reads the
+// wrong `this`), which would leave every later save waiting forever: the same
+// reconcile step, calling back with the storage's error in both cases, and
+// when the storage cannot even start a transaction (cleared under the game).
+function cupidReconcile(src, dst, callback) {
+  var create = [], remove = [];
+  Object.keys(src.entries).forEach(function (key) {
+    var e = src.entries[key], e2 = dst.entries[key];
+    if (!e2 || e['timestamp'].getTime() != e2['timestamp'].getTime()) create.push(key);
+  });
+  Object.keys(dst.entries).forEach(function (key) { if (!src.entries[key]) remove.push(key); });
+  if (!create.length && !remove.length) return callback(null);
+  var finished = false;
+  function finish(err) {
+    if (finished) return;
+    finished = true;
+    callback(err);
+  }
+  function done(err) { if (err) finish(err); }
+  var db = src.type === 'remote' ? src.db : dst.db, transaction, store;
+  try {
+    transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+    store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+  } catch (e) {
+    return finish(e);
+  }
+  transaction.onerror = function (e) {
+    finish(transaction.error || (e.target && e.target.error) || new Error('the browser storage failed'));
+    e.preventDefault();
+  };
+  transaction.onabort = function () { finish(transaction.error || new Error('the browser storage refused the save')); };
+  transaction.oncomplete = function () { finish(null); };
+  create.sort().forEach(function (path) {
+    if (dst.type === 'local') {
+      IDBFS.loadRemoteEntry(store, path, function (err, entry) {
+        if (err) return done(err);
+        IDBFS.storeLocalEntry(path, entry, done);
+      });
+    } else {
+      IDBFS.loadLocalEntry(path, function (err, entry) {
+        if (err) return done(err);
+        IDBFS.storeRemoteEntry(store, path, entry, done);
+      });
+    }
+  });
+  remove.sort().reverse().forEach(function (path) {
+    if (dst.type === 'local') IDBFS.removeLocalEntry(path, done);
+    else IDBFS.removeRemoteEntry(store, path, done);
+  });
+}
 Module['preRun'] = (Module['preRun'] || []).concat([function () {
+  IDBFS.reconcile = cupidReconcile;
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
   addRunDependency('cupid-saves');
-  FS.syncfs(true, function (err) {
-    if (err) console.warn('cupid: the saved game could not be read from the browser storage (' + err + '); starting afresh');
-    removeRunDependency('cupid-saves');
+  cupidClaimSave(function () {
+    FS.syncfs(true, function (err) {
+      if (err) console.warn('cupid: the saved game could not be read from the browser storage (' + err + '); starting afresh');
+      if (window.cupid.ownsSave && cupidTakeBackUnsynced()) window.cupid.takenBack = true;
+      removeRunDependency('cupid-saves');
+    });
   });
 }]);
 
 (function () {
-  var busy = false, again = false;
+  var busy = false, again = false, retried = false;
   var page = window.cupid = window.cupid || {};
   page.savesWritten = 0;  // completed copies into IndexedDB
+  page.saveProblem = null;  // what the page says when the storage refuses the saves
   page.savesPending = function () { return busy || again; };
+  function keepUnsynced() {
+    if (!page.ownsSave) return;
+    try {
+      var files = {};
+      FS.readdir('/save').forEach(function (name) {
+        if (name === '.' || name === '..' || name === 'settings.lock' || name.indexOf('.tmp') >= 0) return;
+        if (FS.isFile(FS.stat('/save/' + name).mode)) files[name] = FS.readFile('/save/' + name, { encoding: 'utf8' });
+      });
+      localStorage.setItem(cupidSaveKey, JSON.stringify({ files: files }));
+    } catch (e) {
+      console.debug('cupid: the unfinished save could not be kept (' + e + ')');
+    }
+  }
+  function dropUnsynced() {
+    try { localStorage.removeItem(cupidSaveKey); } catch (e) { /* nothing kept */ }
+  }
   Module.cupidSyncSaves = function () {
+    if (!page.ownsSave) return;  // another tab owns the saves
     if (busy) { again = true; return; }
     busy = true;
+    if (document.visibilityState === 'hidden') keepUnsynced();
     FS.syncfs(false, function (err) {
       busy = false;
-      if (err) console.warn('cupid: the game could not be saved to the browser storage (' + err + ')');
-      else page.savesWritten++;
+      if (err && !retried) {
+        // The storage may have been cleared under the game: open it afresh and copy everything again.
+        retried = true;
+        if (IDBFS.dbs) delete IDBFS.dbs['/save'];
+        again = false;
+        Module.cupidSyncSaves();
+        return;
+      }
+      retried = false;
+      if (err) {
+        page.saveProblem = 'Your progress could not be saved in this browser (its storage is full or blocked). ' +
+          'The game keeps it while this tab is open and tries again at the next save.';
+        console.warn('cupid: the game could not be saved to the browser storage (' + err + ')');
+        cupidNote(page.saveProblem);
+        keepUnsynced();
+      } else {
+        page.savesWritten++;
+        if (page.saveProblem) { page.saveProblem = null; cupidNote(''); }
+        if (!again) dropUnsynced();
+      }
       if (again) { again = false; Module.cupidSyncSaves(); }
     });
   };
+  // Hidden or going away: the game has written what changed (it saves when
+  // its tab is hidden); what IndexedDB has not taken yet goes to localStorage.
+  function leaving() {
+    if (Module.calledRun && Module._cupid_flush_saves) Module._cupid_flush_saves();
+    if (busy || again) keepUnsynced();
+  }
+  window.addEventListener('pagehide', leaving);
+  window.addEventListener('visibilitychange', function () { if (document.visibilityState === 'hidden') leaving(); });
+  page.takenBack = page.takenBack || false;
+  // After an unfinished save was taken back, IndexedDB gets it at once.
+  Module['postRun'] = (Module['postRun'] || []).concat([function () { if (page.takenBack) Module.cupidSyncSaves(); }]);
   // Sound starts with the player's first tap or key, as browsers allow it
   // only inside an input that carries a user activation: a touch's end (not
   // its start), a pointer's or the mouse's release, a click, a key. Every

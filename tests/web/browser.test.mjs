@@ -318,6 +318,150 @@ test('offline: once the worker keeps the game, a reload with no network plays it
   await context.close();
 });
 
+// Plays level N by its recorded solution with a real finger, from its first frame on screen.
+async function playLevel(page, finger, n) {
+  await until(page, `level ${n} on screen`, (x) => onScreen('GameUI')(x) && x.cupid !== null && x.level.number === n);
+  await frames(page, 40);
+  const box = await canvasBox(page);
+  for (const step of solution(n)) {
+    await playDrag(page, finger, box, step.drag, step.frames ?? 20);
+    await frames(page, step.wait ?? 0);
+  }
+  await until(page, `level ${n} passed`, onScreen('WinUI'), 30000);
+}
+const startFromMenu = async (page, finger) => {
+  await until(page, 'the main menu', onScreen('MainUI'));
+  await page.waitForTimeout(800);  // the menu opens
+  await tapAt(page, finger, toPage(await canvasBox(page), 540, 1500));
+};
+// Waits until the saves copied into IndexedDB number more than `after` and none is pending.
+const savedPast = (page, after) => page.waitForFunction(
+  (n) => window.cupid.savesWritten > n && !window.cupid.savesPending(), after, { timeout: 10000 });
+const note = (page) => page.evaluate(() => {
+  const el = document.getElementById('note');
+  return getComputedStyle(el).display === 'none' ? '' : el.textContent;
+});
+// Switches the music in the menu's settings window; resolves to the saved switch.
+async function switchMusic(page) {
+  await command(page, 'tap-ui MainUI/n0\nwait 60\ntap-ui SetUI/AnimCom/music\nwait 2');
+  return (await state(page)).saved.ActiveBgm;
+}
+
+test('two tabs: the first owns the saves, the second says so and never writes; the furthest progress stays', async () => {
+  const context = await phone(browser);
+  const a = await openGame(context, server.url, problems);
+  const fingerA = new Finger(await context.newCDPSession(a));
+  assert.equal(await a.evaluate(() => window.cupid.ownsSave), true);
+  assert.equal(await note(a), '');
+  await until(a, 'the main menu', onScreen('MainUI'));
+
+  const b = await openGame(context, server.url, problems);
+  assert.equal(await b.evaluate(() => window.cupid.ownsSave), false);
+  assert.match(await note(b), /open in another tab\. This one plays from your saved progress but does not save/);
+  assert.equal((await until(b, 'the menu in the second tab', onScreen('MainUI'))).saved.Level, 1);
+  assert.ok((await b.evaluate(() => window.cupid.logLines())).some((l) => /this one reads its progress but does not save/.test(l)));
+
+  // The owner passes level 1; the second tab, still at level 1, only switches the music.
+  await startFromMenu(a, fingerA);
+  await playLevel(a, fingerA, 1);
+  await savedPast(a, 0);
+  assert.equal((await state(a)).saved.Level, 2);
+  await b.waitForTimeout(800);
+  assert.equal(await switchMusic(b), -1);
+  await b.waitForTimeout(500);
+  assert.equal(await b.evaluate(() => window.cupid.savesWritten), 0);
+
+  // The owner closes: the second tab says a reload lets it save.
+  await a.close();
+  await b.waitForFunction(() => /Reload this one to save/.test(document.getElementById('note').textContent), null, { timeout: 5000 });
+  await b.close();
+  const c = await openGame(context, server.url, problems);
+  const back = await until(c, 'the menu in a new tab', onScreen('MainUI'));
+  assert.equal(back.saved.Level, 2);
+  assert.equal(back.saved.ActiveBgm, 1);
+  assert.equal(await c.evaluate(() => window.cupid.ownsSave), true);
+  assert.equal(await note(c), '');
+  await context.close();
+});
+
+// Switches the vibration in the open settings window; resolves to the saved switch.
+async function switchVibration(page) {
+  await command(page, 'tap-ui SetUI/AnimCom/vibe\nwait 2');
+  return (await state(page)).saved.Virabe;
+}
+
+test('the site\'s storage cleared while the game runs: the next save writes everything again', async () => {
+  const context = await phone(browser);
+  const page = await openGame(context, server.url, problems);
+  await until(page, 'the main menu', onScreen('MainUI'));
+  await page.waitForTimeout(800);
+  assert.equal(await switchMusic(page), -1);
+  await savedPast(page, 0);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Storage.clearDataForOrigin', { origin: new URL(server.url).origin, storageTypes: 'indexeddb' });
+  const written = await page.evaluate(() => window.cupid.savesWritten);
+  assert.equal(await switchVibration(page), 1);
+  await savedPast(page, written);
+  assert.equal(await note(page), '');
+  await page.close();
+  const again = await openGame(context, server.url, problems);
+  const s = await until(again, 'the menu after the storage was cleared', onScreen('MainUI'));
+  assert.deepEqual([s.saved.ActiveBgm, s.saved.Virabe], [-1, 1]);
+  await context.close();
+});
+
+test('the storage full: the page says so, the game keeps its progress, and a later save writes it', async () => {
+  // A site with no room at all from the start: the game's first save already fails.
+  const context = await phone(browser);
+  const page = await context.newPage();
+  watch(page, problems);
+  const cdp = await context.newCDPSession(page);
+  const origin = new URL(server.url).origin;
+  await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+  await page.goto(server.url);
+  await ready(page);
+  await until(page, 'the main menu', onScreen('MainUI'));
+  await page.waitForTimeout(800);
+  assert.equal(await switchMusic(page), -1);
+  await page.waitForFunction(() => window.cupid.saveProblem !== null, null, { timeout: 10000 });
+  assert.match(await note(page), /Your progress could not be saved in this browser .*keeps it while this tab is open/);
+  await shot(page, 'phone-storage-full.png');
+  // Room again: the next save writes everything, and the note goes.
+  await cdp.send('Storage.overrideQuotaForOrigin', { origin });
+  assert.equal(await switchVibration(page), 1);
+  await page.waitForFunction(() => window.cupid.saveProblem === null && window.cupid.savesWritten > 0 &&
+    !window.cupid.savesPending(), null, { timeout: 10000 });
+  assert.equal(await note(page), '');
+  await page.close();
+  const again = await openGame(context, server.url, problems);
+  const s = await until(again, 'the menu', onScreen('MainUI'));
+  assert.deepEqual([s.saved.ActiveBgm, s.saved.Virabe], [-1, 1]);
+  await context.close();
+});
+
+test('a tab closed or reloaded in the same moment as a save keeps it', async () => {
+  const context = await phone(browser);
+  for (const [how, change] of [['close', 'music'], ['reload', 'vibe']]) {
+    let page = await openGame(context, server.url, problems);
+    await until(page, 'the main menu', onScreen('MainUI'));
+    await page.waitForTimeout(800);
+    await command(page, 'tap-ui MainUI/n0\nwait 60');
+    // The switch is written at the end of its frame; the tab goes at once, its copy into IndexedDB unfinished.
+    if (how === 'close') {
+      await page.evaluate((c) => { window.cupid.command(`tap-ui SetUI/AnimCom/${c}\nwait 1`); }, change);
+      await page.close();
+      page = await openGame(context, server.url, problems);
+    } else {
+      await page.evaluate((c) => { window.cupid.command(`tap-ui SetUI/AnimCom/${c}\nwait 1`); location.reload(); }, change);
+      await ready(page);
+    }
+    const s = await until(page, `the menu after the ${how}`, onScreen('MainUI'));
+    assert.equal(how === 'close' ? s.saved.ActiveBgm : s.saved.Virabe, how === 'close' ? -1 : 1, how);
+    await page.close();
+  }
+  await context.close();
+});
+
 test('on a desktop screen: a letterboxed portrait page, the mouse aims', async (t) => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 });
   const page = await openGame(context, server.url, problems);

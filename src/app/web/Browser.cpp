@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Engine.h"
 #include "platform/store/SettingsStore.h"
 
 namespace app::web {
@@ -152,6 +153,11 @@ EMSCRIPTEN_KEEPALIVE void cupid_refit() {
 EMSCRIPTEN_KEEPALIVE void cupid_late_files_arrived() {
     app::web::Page& page = app::web::ThePage();
     if (page.running && page.frontend.lateFilesArrived) page.frontend.lateFilesArrived();
+}
+
+/// Writes what changed now (the page is going away); the saved hook then copies it out.
+EMSCRIPTEN_KEEPALIVE void cupid_flush_saves() {
+    if (engine::Engine* e = engine::Engine::Current()) e->Settings().Flush();
 }
 
 /// Whether the game is paused (its tab hidden).
