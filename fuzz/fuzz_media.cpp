@@ -150,8 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const engine::Vec2 natural = render.NaturalSize(sized);
         FUZZ_CHECK(std::isfinite(natural.x) && std::isfinite(natural.y), "a natural size is a number");
         if (engine::TextureRef t = render.LoadTexture(sized, w, h))
-            FUZZ_CHECK(t->width() > 0 && t->height() > 0 && static_cast<long long>(t->width()) * t->height() <=
-                                                              static_cast<long long>(270) * 480,
+            FUZZ_CHECK(t->width() > 0 && t->height() > 0 &&
+                           static_cast<long long>(t->width()) * t->height() <= static_cast<long long>(270) * 480,
                        "a raster is within a screen's worth of pixels");
         if (engine::TextureRef t = render.LoadTexture(own, 0, 0))
             FUZZ_CHECK(static_cast<long long>(t->width()) * t->height() <= static_cast<long long>(270) * 480,
