@@ -167,6 +167,8 @@ std::string BuildStateLine(engine::Engine& engine) {
                               {"state", a->stateName()},
                               {"x", Tidy(p.x)},
                               {"y", Tidy(p.y)}});
+        // Only an animal that fell out of the level says so.
+        if (a->lost()) animalList.back()["lost"] = true;
     }
     j["animals"] = animalList;
 

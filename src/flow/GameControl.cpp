@@ -18,7 +18,10 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/tween/GTween.h"
+#include "playfield/DeadEndWatch.h"
 #include "playfield/Fx.h"
+#include "playfield/WorldEdges.h"
+#include "ui/FailWnd.h"
 #include "ui/FguiManager.h"
 #include "ui/SettingWnd.h"
 
@@ -98,6 +101,7 @@ void GameControl::ResetData() {
     mCreateBabyTimes = 0;
     mPassed = false;
     mArrowsUsed = 0;
+    mDeadEnds = 0;
     mLevelBabies.clear();
     mLevelBabiesNew.clear();
 }
@@ -109,6 +113,7 @@ void GameControl::LevelStart() {
     ResetData();
     CreateBg();
     LevelManager::Instance().EnterLevel();
+    CreateWorldEdges();
     PlayHud::Open();
     MusicManager::Instance().PlayBGM(Audio::BgmPlay);
 }
@@ -118,6 +123,7 @@ void GameControl::RetryStart() {
     ResetData();
     CreateBg();
     LevelManager::Instance().RetryLevel();
+    CreateWorldEdges();
     PlayHud::Open();
     MusicManager::Instance().PlayBGM(Audio::BgmPlay);
 }
@@ -127,6 +133,24 @@ void GameControl::CreateBg() {
     const Level_ConfigData* row = Level_Config::Get(LevelManager::Instance().GetCurLevelId());
     if (!row || !mLevelParent) return;
     Instantiate(std::string(LoadResUrl::Prefab) + row->PrefabBG, &mLevelParent->transform());
+}
+
+void GameControl::CreateWorldEdges() {
+    FindParents();
+    if (!mLevelParent) return;
+    GameObject* edges = mLevelParent->world().CreateGameObject("WorldEdges", &mLevelParent->transform());
+    edges->AddComponent<WorldEdges>();
+    edges->AddComponent<DeadEndWatch>();
+}
+
+void GameControl::LevelDeadEnd(const char* why) {
+    if (mPassed) return;
+    ++mDeadEnds;
+    Debug::Log(std::string("GameControl: level ") + std::to_string(LevelManager::Instance().GetCurLevel()) +
+               " cannot be finished (" + why + ")");
+    FguiManager& ui = FguiManager::Instance();
+    if (!ui.WndIsShowing("FailUI"))
+        ui.OpenWnd<FailWnd>(FGUIPkgName::EndPkg, "FailUI", WndLayer::Midle);
 }
 
 void GameControl::CreateCupid() {

@@ -35,6 +35,13 @@ public:
     void RetryStart();
     void CreateBg();
     void CreateCupid();
+    /// The world's edges around the level just placed, and the watch for a dead end.
+    void CreateWorldEdges();
+    /// The level can no longer be finished (`why`: "lost", "stuck"): says so with the fail
+    /// window, which offers the retry. Once per dead end; nothing after a pass.
+    void LevelDeadEnd(const char* why);
+    /// Dead ends announced in this level (tests and the state line).
+    int deadEnds() const { return mDeadEnds; }
 
     /// Hides every trajectory dot (they stay, hidden, for the next press).
     void RecycleAllPoint();
@@ -102,6 +109,7 @@ private:
     engine::Vec3 mFirstMeetPos;  // where the first partner of the pair being counted met
     bool mPassed = false;
     int mArrowsUsed = 0;
+    int mDeadEnds = 0;
     std::vector<std::string> mLevelBabies;
     std::vector<bool> mLevelBabiesNew;
     std::unique_ptr<engine::Trackable> mLevelTimers = std::make_unique<engine::Trackable>();

@@ -11,6 +11,7 @@
 #include "flow/GameControl.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Time.h"
@@ -22,6 +23,7 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/ui/tween/GTween.h"
 #include "playfield/PropTouch.h"
+#include "playfield/WorldEdges.h"
 
 using namespace engine;
 
@@ -134,6 +136,7 @@ void Animal::Match(Transform& partner) {
     state = AnimalState::Match;
     SetVisuals(true);
     mMatchTrans = &partner.gameObject();
+    for (const auto& h : mTouchingAnimals) mTouchingPartner = mTouchingPartner || h.Get() == &partner.gameObject();
     PlayState(AnimalAnimName::togher);
     mMoveDir = partner.position().x >= transform().position().x ? 1 : 0;
     SetDir();
@@ -157,13 +160,34 @@ void Animal::SetDir() {
 // ---- walking -------------------------------------------------------------------------------
 
 void Animal::FixedUpdate() {
+    if (mLost) return;
+    if (transform().position().y < WorldEdges::kLostBelow) {
+        Lose();
+        return;
+    }
     Matching();
     CheckJump();
     if (mTouchingPartner) TryKiss();
 }
 
+void Animal::Lose() {
+    mLost = true;
+    Debug::Log("Animal: " + gameObject().name() + " fell out of the level");
+    if (Rigidbody2D* body = mRig.Get()) {
+        body->SetVelocity({0, 0});
+        body->SetBodyType(RigidbodyType2D::Kinematic);
+    }
+    SetActive(Smoke, false);
+    mObstacleTrans = nullptr;
+}
+
+void Animal::Halt(bool halt) {
+    mHalted = halt;
+    if (halt) SetActive(Smoke, false);
+}
+
 void Animal::Matching() {
-    if ((mJoint && mJoint->enabled()) || state != AnimalState::Match) return;
+    if ((mJoint && mJoint->enabled()) || state != AnimalState::Match || mHalted) return;
     if (Smoke && !Smoke->activeSelf()) Smoke->SetActive(true);
     const Vec3 p = transform().position();
     const Vec3 axis = transform().right();
@@ -214,13 +238,15 @@ Routine Animal::JumpRate() {
 void Animal::OnCollisionEnter2D(Collision2D& collision) {
     GameObject* other = collision.gameObject;
     if (!other) return;
+    if (other->GetComponent<Animal>()) mTouchingAnimals.emplace_back(other);
     if (other == mMatchTrans.Get() && state != AnimalState::MatchEnd) {
         mTouchingPartner = true;
         TryKiss();
         if (state == AnimalState::MatchEnd) return;
     }
-    if (other->layer() == LayerMask::NameToLayer("Reflector")) {
-        PropTouch::Report("Reflector", *other, "Animal");
+    if (other->layer() == LayerMask::NameToLayer("Reflector") || WorldEdges::IsEdgeLayer(other->layer())) {
+        // The world's edge turns a walker back as a mirror does.
+        if (!WorldEdges::IsEdgeLayer(other->layer())) PropTouch::Report("Reflector", *other, "Animal");
         mMoveDir = mMoveDir == 1 ? 0 : 1;
         SetDir();
         mObstacleTrans = nullptr;
@@ -233,7 +259,13 @@ void Animal::OnCollisionEnter2D(Collision2D& collision) {
 }
 
 void Animal::OnCollisionExit2D(Collision2D& collision) {
-    if (collision.gameObject && collision.gameObject == mMatchTrans.Get()) mTouchingPartner = false;
+    if (!collision.gameObject) return;
+    if (collision.gameObject == mMatchTrans.Get()) mTouchingPartner = false;
+    for (auto it = mTouchingAnimals.begin(); it != mTouchingAnimals.end(); ++it)
+        if (it->Get() == collision.gameObject) {
+            mTouchingAnimals.erase(it);
+            break;
+        }
 }
 
 bool Animal::Grounded() const { return GroundGap() >= 0.0f; }
@@ -243,6 +275,7 @@ float Animal::GroundGap() const {
     if (!body) return 0.0f;  // its body is gone: it met its partner standing
     if (body->bodyType() != RigidbodyType2D::Dynamic) return 0.0f;
     if (std::fabs(body->velocity().y) > 1.0f) return -1.0f;  // in a hop, or falling
+    if (mJoint && mJoint->enabled()) return 0.0f;            // hanging from its hinge
     Vec2 half{0.5f, 0.5f}, offset;
     if (const auto* box = dynamic_cast<const BoxCollider2D*>(mCol.Get())) {
         const Vec3 s = transform().lossyScale();
@@ -250,7 +283,7 @@ float Animal::GroundGap() const {
         offset = box->offset();
     }
     // Down from the middle and from near both sides of the feet: standing on a
-    // crate's corner counts, standing on another animal does not.
+    // crate's corner counts, and so does standing on another animal's head.
     const Vec3 p = transform().position();
     auto& hits = ScanHits();
     float gap = -1.0f;
@@ -262,7 +295,6 @@ float Animal::GroundGap() const {
             // Something beside the body, not under the feet (a ledge's side the
             // animal slides down along, the ray starting inside it).
             if (h.distance < half.y - 0.12f) continue;
-            if (o->GetComponent<Animal>()) break;  // the nearest support is an animal's head
             const float g = std::max(0.0f, h.distance - half.y);
             if (gap < 0.0f || g < gap) gap = g;
             break;
@@ -272,10 +304,11 @@ float Animal::GroundGap() const {
 }
 
 void Animal::TryKiss() {
-    if (state == AnimalState::MatchEnd || !mTouchingPartner) return;
+    if (state == AnimalState::MatchEnd || !mTouchingPartner || mLost) return;
     GameObject* partnerObject = mMatchTrans.Get();
     Animal* partner = partnerObject ? partnerObject->GetComponent<Animal>() : nullptr;
-    if (!partner || !Grounded() || !partner->Grounded()) return;
+    // Out of the level is out of play: no kiss at the bottom of a chasm.
+    if (!partner || partner->lost() || !Grounded() || !partner->Grounded()) return;
     Kiss();
     if (partner->state != AnimalState::MatchEnd) partner->Kiss();
 }

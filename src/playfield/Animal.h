@@ -2,12 +2,16 @@
 // An animal of a level: hit by an arrow it falls in love; the first one hit
 // waits with hearts, the next one hit becomes its partner and both walk to
 // each other (turning at reflectors, jumping obstacles) until they touch and
-// report the meeting to play control. Partners who touch in the air (during a
-// hop, or one landing on the other's head) kiss only once both stand on the
-// ground, so nobody is left frozen in mid-air. When the level's target is reached,
+// report the meeting to play control. Every animal is a body from the start: it
+// stands on what is under it and falls when that goes, in love or not. Partners
+// who touch in the air (during a hop) kiss only once each stands on something
+// (the ground, a prop, the partner's head, or its own hinge), so nobody is left
+// frozen in mid-air. An animal that falls out of the level below the world's
+// floor is lost: it stops where it is. When the level's target is reached,
 // every animal still alone rolls its eyes for two seconds.
 
 #include <string>
+#include <vector>
 
 #include "flow/EventParam.h"
 #include "platform/core/Component.h"
@@ -56,8 +60,13 @@ public:
     engine::Transform* matchTrans() const;
     int moveDir() const { return mMoveDir; }
     bool jumping() const { return mIsJumping; }
-    /// Standing on something that is not an animal, and neither rising nor falling.
+    /// Standing on something (the ground, a prop, another animal) or held by its own
+    /// hinge, and neither rising nor falling.
     bool Grounded() const;
+    /// Fell out of the level (below the world's floor): it rests there for good.
+    bool lost() const { return mLost; }
+    /// Stops walking toward the partner (a dead end was announced), or lets it walk again.
+    void Halt(bool halt);
 
 private:
     void AddEvent();
@@ -97,6 +106,12 @@ private:
     engine::Handle<engine::HingeJoint2D> mJoint;
     bool mRegistered = false;
     bool mTouchingPartner = false;
+    /// The other animals this one touches now: a partner already touching when the pair
+    /// is made (one standing on the other, say) has no collision begin to tell it.
+    std::vector<engine::Handle<engine::GameObject>> mTouchingAnimals;
+    bool mLost = false;
+    bool mHalted = false;
+    void Lose();
 };
 
 void RegisterAnimalComponents();

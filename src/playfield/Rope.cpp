@@ -78,6 +78,7 @@ void Rope::OncollisionRope(Transform& rope) {
             mLastSnap = Time::time();
             MusicManager::Instance().PlaySound(Audio::RopeCut);
         }
+        mCut = mCut || joint->enabled();
         joint->SetEnabled(false);
     }
     if (Transform* first = transform().GetChild(0))

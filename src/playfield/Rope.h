@@ -23,9 +23,12 @@ public:
     void CreateRope();
     /// An arrow passed through `rope` (one of the segments).
     void OncollisionRope(engine::Transform& rope);
+    /// An arrow has parted the rope somewhere.
+    bool Cut() const { return mCut; }
 
 private:
     /// Game time (seconds) of the last snap heard: an arrow parting two
     /// segments at once makes one snap, not two.
     float mLastSnap = -1.0f;
+    bool mCut = false;
 };

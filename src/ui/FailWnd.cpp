@@ -47,15 +47,18 @@ void FailWnd::ShowUI() {
     if (moneyTxt) moneyTxt->SetText(std::to_string(LocalData::Instance().Money()));
 }
 
+// Restart plays the level again from the start, as the round arrow does: entering it again
+// over what is on the screen would stand a second copy of the level on the first.
 void FailWnd::OnClickRestartBtn() {
     MusicManager::Instance().PlaySound(Audio::Button);
     FguiManager::Instance().CloseWnd("FailUI");
     LevelManager::Instance().ResetLevelData();
-    LevelManager::Instance().EnterLevel();
+    GameControl::Instance().RetryStart();
 }
 
+// Continue goes back to the level as it stands: the player may still see a way (the next
+// arrow shot has the dead end looked at again).
 void FailWnd::OnClickGoOnBtn() {
     MusicManager::Instance().PlaySound(Audio::Button);
     FguiManager::Instance().CloseWnd("FailUI");
-    LevelManager::Instance().EnterLevel();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The window of a failed level: restart or continue (nothing in play opens it).
+// The window of a level that can no longer be finished (play control opens it at a dead
+// end): restart the level, or continue looking at it.
 
 #include <string>
 

@@ -5,6 +5,7 @@
 #include "flow/EventManager.h"
 #include "flow/GameControl.h"
 #include "playfield/Animal.h"
+#include "platform/physics/HingeJoint2D.h"
 #include "playfield/PlayfieldTest.h"
 
 using namespace engine;
@@ -124,4 +125,72 @@ TEST_F(Animals, AnAnimalWithoutAVoiceAsksForNoSound) {
     ASSERT_EQ(dragon->state, AnimalState::Shoot);
     for (const auto& line : engine->Log().Lines())
         EXPECT_EQ(line.text.find("cannot load clip"), std::string::npos) << line.text;
+}
+
+// Every animal is a body from the start: with nothing under it, it falls and
+// stands on what is below, in love or not.
+class AnimalsWithoutSupport : public Animals, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AnimalsWithoutSupport, FallAndStandOnWhatIsBelow) {
+    const bool inLove = GetParam();
+    GameObject* trapdoor = PlaceAt("Prefab/floor", {1.0f, -0.5f, 0});
+    trapdoor->transform().SetLocalScale({0.4f, 1, 1});
+    Animal* pig = PlaceAt("Prefab/Pig", {1.0f, 0.55f, 0})->GetComponent<Animal>();
+    Seconds(0.5);
+    const float standing = pig->transform().position().y;
+    EXPECT_NEAR(standing, 0.55f, 0.1f) << "it stands on the trapdoor";
+    if (inLove) {
+        Shoot({-3, 0.6f, 0}, {16, 0.3f});
+        Seconds(0.3);
+        ASSERT_EQ(pig->state, AnimalState::Shoot);
+    }
+    engine->GetWorld().DestroyImmediate(trapdoor);
+    Seconds(2.0);
+    // The big floor's top is at -3.8; the pig's middle stands half its height above it.
+    EXPECT_NEAR(pig->transform().position().y, -3.8f + 1.113f / 2.0f, 0.08f);
+    EXPECT_TRUE(pig->Grounded());
+    EXPECT_FALSE(pig->lost());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, AnimalsWithoutSupport, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "WaitingInLove" : "NotYetHit"); });
+
+// A crate shoved along the floor meets the animals instead of passing through them.
+TEST_F(Animals, ACrateShovedIntoAnAnimalPushesItAndNeverPassesThrough) {
+    GameObject* crate = PlaceAt("Prefab/box", {-1.5f, -3.4f, 0});
+    Animal* cow = Place("Prefab/Cow", 1.0f);
+    Seconds(0.2);
+    crate->GetComponent<Rigidbody2D>()->SetVelocity({9.0f, 0.0f});
+    for (int i = 0; i < 120; ++i) {
+        engine->Frame();
+        ASSERT_LT(crate->transform().position().x, cow->transform().position().x) << "frame " << i;
+    }
+    EXPECT_GT(cow->transform().position().x, 1.05f) << "the crate pushed the cow along";
+}
+
+// Supported means standing on anything solid, the partner's head included, or
+// hanging from the own hinge: a pair touching that way kisses.
+TEST_F(Animals, AnAnimalOnAnothersHeadStandsAndAHangingPartnerKisses) {
+    Animal* cow = Place("Prefab/Cow", -1.0f);
+    Animal* horse = PlaceAt("Prefab/Horse", {-1.0f, -1.7f, 0})->GetComponent<Animal>();
+    Seconds(1.0);
+    EXPECT_GT(horse->transform().position().y, cow->transform().position().y + 0.8f) << "it rests on the head";
+    EXPECT_TRUE(horse->Grounded());
+
+    // A sheep hanging from a pin, her feet clear of the floor, and the pig walking into her side.
+    Animal* pig = Place("Prefab/Pig", 0.5f);
+    GameObject* pin = PlaceAt("Prefab/pin", {2.5f, 0.5f, 0});
+    GameObject* sheepObject = PlaceAt("Prefab/Sheep", {2.5f, -2.6f, 0});
+    auto* hinge = sheepObject->AddComponent<HingeJoint2D>();
+    hinge->SetAnchor({0.0f, 3.1f});
+    hinge->SetConnectedBody(pin->GetComponent<Rigidbody2D>());
+    Animal* sheep = sheepObject->GetComponent<Animal>();
+    Seconds(0.5);
+    ASSERT_FALSE(sheep->GetComponent<Rigidbody2D>()->velocity().Magnitude() > 1.0f);
+    EXPECT_TRUE(sheep->Grounded()) << "held by the hinge";
+    pig->Match(sheep->transform());
+    sheep->Match(pig->transform());
+    Seconds(3.0);
+    EXPECT_EQ(pig->state, AnimalState::MatchEnd);
+    EXPECT_EQ(sheep->state, AnimalState::MatchEnd);
 }

@@ -68,8 +68,10 @@ def adult(name, cid, voice, sex, kind):
         "name": name,
         "layer": "Animal",
         "components": [
-            {"type": "Rigidbody2D", "bodyType": 1, "mass": 5, "freezeRotation": True},
-            {"type": "BoxCollider2D", "isTrigger": True, "size": [round(w * 0.62, 3), round(h * 0.92, 3)],
+            # A body like any other from the start: it stands on what is under it, falls when
+            # that goes (a trapdoor opens, a rope is cut), and crates push it rather than pass.
+            {"type": "Rigidbody2D", "bodyType": 0, "mass": 5, "freezeRotation": True},
+            {"type": "BoxCollider2D", "isTrigger": False, "size": [round(w * 0.62, 3), round(h * 0.92, 3)],
              "friction": 0.2},
             {"type": "Animator", "defaultState": "Black_w", "states": states},
             {"type": "Animal", "Sex": sex, "ID": cid, "ShootVoice": voice, "Eye": "Eye", "Heart": "Heart",

@@ -8,7 +8,7 @@ namespace {
 // The game's layer table.
 constexpr std::array<std::string_view, 16> kLayerNames = {
     "Default", "TransparentFX", "Ignore Raycast", "Floor",  "Water",  "UI",      "Box", "Arrow",
-    "Stone",   "Reflector",     "Rope",           "Animal", "Seesaw", "Trigger", "",    ""};
+    "Stone",   "Reflector",     "Rope",           "Animal", "Seesaw", "Trigger", "Edge", ""};
 }  // namespace
 
 int LayerMask::NameToLayer(std::string_view name) {

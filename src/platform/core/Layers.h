@@ -14,6 +14,7 @@ public:
     static constexpr int kIgnoreRaycast = 2;  ///< skipped by ray casts with the default mask
     static constexpr int kUI = 5;
     static constexpr int kArrow = 7;
+    static constexpr int kEdge = 14;  ///< invisible walls: skipped by ray casts with the default mask
 
     /// The layer number of a name, or -1 when no layer has that name.
     static int NameToLayer(std::string_view name);
@@ -21,8 +22,8 @@ public:
     static std::string LayerToName(int layer);
     /// A mask with the bits of the named layers (unknown names add nothing).
     static int GetMask(std::initializer_list<std::string_view> names);
-    /// Every layer except layer 2, the mask queries use when given none.
-    static constexpr int kDefaultRaycastLayers = ~(1 << kIgnoreRaycast);
+    /// Every layer except layers 2 and 14, the mask queries use when given none.
+    static constexpr int kDefaultRaycastLayers = ~((1 << kIgnoreRaycast) | (1 << kEdge));
 };
 
 }  // namespace engine
