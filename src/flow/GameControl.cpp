@@ -148,6 +148,7 @@ void GameControl::LevelDeadEnd(const char* why) {
     ++mDeadEnds;
     Debug::Log(std::string("GameControl: level ") + std::to_string(LevelManager::Instance().GetCurLevel()) +
                " cannot be finished (" + why + ")");
+    MusicManager::Instance().StopSampleSound(Audio::Walk);
     FguiManager& ui = FguiManager::Instance();
     if (!ui.WndIsShowing("FailUI"))
         ui.OpenWnd<FailWnd>(FGUIPkgName::EndPkg, "FailUI", WndLayer::Midle);

@@ -15,7 +15,7 @@ class Animal;
 class DeadEndWatch : public engine::Behaviour {
 public:
     /// Seconds a pair may come no nearer before it counts as stuck.
-    static constexpr float kStuckSeconds = 4.0f;
+    static constexpr float kStuckSeconds = 5.0f;
     /// Seconds a loss is shown before it is announced (the fall is seen first).
     static constexpr float kLostSeconds = 1.0f;
 
