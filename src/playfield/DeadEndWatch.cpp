@@ -28,12 +28,28 @@ GameObject* LevelRoot(const GameObject& self) {
 }
 }  // namespace
 
+namespace {
+template <class T>
+void Take(const GameObject& root, std::vector<Handle<T>>& into) {
+    std::vector<T*> found;
+    root.GetComponentsInChildren<T>(found);
+    for (T* t : found) into.emplace_back(t);
+}
+}  // namespace
+
 void DeadEndWatch::Start() {
     GameObject* root = LevelRoot(gameObject());
     if (!root) return;
-    std::vector<Animal*> animals;
-    root->GetComponentsInChildren<Animal>(animals);
-    for (Animal* a : animals) mAnimals.emplace_back(a);
+    Take(*root, mAnimals);
+    Take(*root, mRopes);
+    Take(*root, mSeesaws);
+    Take(*root, mSwitches);
+    std::vector<Rigidbody2D*> bodies;
+    root->GetComponentsInChildren<Rigidbody2D>(bodies);
+    for (Rigidbody2D* b : bodies)
+        if (!b->GetComponent<Animal>() && !b->GetComponent<Arrow>()) mBodies.emplace_back(b);
+    mArrows.reserve(64);
+    mPairs.reserve(4);
 }
 
 void DeadEndWatch::FixedUpdate() {
@@ -124,36 +140,28 @@ void DeadEndWatch::Look(float dt) {
 bool DeadEndWatch::SomethingElseMoves() const {
     GameObject* root = LevelRoot(gameObject());
     if (!root) return false;
-    std::vector<Arrow*> arrows;
-    root->GetComponentsInChildren<Arrow>(arrows);
-    for (const Arrow* a : arrows)
+    mArrows.clear();
+    root->GetComponentsInChildren<Arrow>(mArrows);
+    for (const Arrow* a : mArrows)
         if (!a->mStop && (a->state() == Arrow::State::Flying || a->state() == Arrow::State::Bounced)) return true;
-    std::vector<Rigidbody2D*> bodies;
-    root->GetComponentsInChildren<Rigidbody2D>(bodies);
-    for (const Rigidbody2D* b : bodies) {
-        if (b->bodyType() != RigidbodyType2D::Dynamic) continue;
-        if (b->GetComponent<Animal>() || b->GetComponent<Arrow>()) continue;
+    for (const auto& h : mBodies) {
+        const Rigidbody2D* b = h.Get();
+        if (!b || b->bodyType() != RigidbodyType2D::Dynamic) continue;
         if (b->velocity().Magnitude() > kStill || std::fabs(b->angularVelocity()) > 20.0f) return true;
     }
     return false;
 }
 
 bool DeadEndWatch::SomethingLeftToShoot() const {
-    GameObject* root = LevelRoot(gameObject());
-    if (!root) return false;
-    std::vector<Rope*> ropes;
-    root->GetComponentsInChildren<Rope>(ropes);
-    for (const Rope* r : ropes)
-        if (!r->Cut()) return true;
-    std::vector<Seesaw*> seesaws;
-    root->GetComponentsInChildren<Seesaw>(seesaws);
-    for (const Seesaw* s : seesaws)
-        if (!s->mIsTrigger) return true;
-    std::vector<MTrigger*> switches;
-    root->GetComponentsInChildren<MTrigger>(switches);
-    for (const MTrigger* m : switches)
+    for (const auto& r : mRopes)
+        if (r && !r->Cut()) return true;
+    for (const auto& s : mSeesaws)
+        if (s && !s->mIsTrigger) return true;
+    for (const auto& m : mSwitches) {
+        if (!m) continue;
         for (const auto& t : m->Triggers)
             if (const Rigidbody2D* body = prop::BodyOf(t); body && body->bodyType() != RigidbodyType2D::Dynamic)
                 return true;
+    }
     return false;
 }

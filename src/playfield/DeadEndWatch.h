@@ -11,6 +11,13 @@
 #include "platform/core/Component.h"
 
 class Animal;
+class Arrow;
+class MTrigger;
+class Rope;
+class Seesaw;
+namespace engine {
+class Rigidbody2D;
+}
 
 class DeadEndWatch : public engine::Behaviour {
 public:
@@ -36,7 +43,13 @@ private:
     bool SomethingLeftToShoot() const;
     Pair& Track(Animal& a, Animal& b);
 
+    // What the level holds, taken once at its start (arrows come later and are looked up).
     std::vector<engine::Handle<Animal>> mAnimals;
+    std::vector<engine::Handle<engine::Rigidbody2D>> mBodies;  // neither animals nor arrows
+    std::vector<engine::Handle<Rope>> mRopes;
+    std::vector<engine::Handle<Seesaw>> mSeesaws;
+    std::vector<engine::Handle<MTrigger>> mSwitches;
+    mutable std::vector<Arrow*> mArrows;  // reused: a look allocates nothing once warm
     std::vector<Pair> mPairs;
     int mStep = 0;
     int mArrowsSeen = 0;
