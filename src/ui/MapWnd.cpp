@@ -21,8 +21,8 @@ constexpr float kCellGapX = 15.0f, kCellGapY = 20.0f;
 constexpr Color kReached{1.0f, 0.48f, 0.65f, 1.0f};  // a level to play again
 constexpr Color kCurrent{1.0f, 0.72f, 0.2f, 1.0f};   // the furthest level reached
 constexpr Color kLocked{0.72f, 0.66f, 0.7f, 1.0f};
-constexpr Color kStarLit{1, 1, 1, 1};
-constexpr Color kStarSlot{0.55f, 0.42f, 0.5f, 0.45f};
+constexpr Color kMapStarLit{1, 1, 1, 1};
+constexpr Color kMapStarSlot{0.55f, 0.42f, 0.5f, 0.45f};
 }  // namespace
 
 void MapWnd::Open() {
@@ -99,7 +99,7 @@ void MapWnd::ShowPage(int page) {
         for (int s = 0; s < 3; ++s)
             if (auto* star = dynamic_cast<GImage*>(cell->GetChild("s" + std::to_string(s)))) {
                 star->SetVisible(reached && level < furthest);
-                star->color = s < stars ? kStarLit : kStarSlot;
+                star->color = s < stars ? kMapStarLit : kMapStarSlot;
             }
         cell->SetAlpha(reached ? 1.0f : 0.55f);
     }

@@ -16,7 +16,7 @@ TEST_F(Pause, NothingInTheLevelMovesWhileSettingsIsOpenAndPlayGoesOnAfter) {
     PlayRun r = Script(
         "wait 40\ntap-ui MainUI/bg\nwait 60\ndrag 540 960 958 916 20\nwait 8\nstate\n"
         "tap-ui GameUI/n37\nwait 2\nstate\nwait 40\nstate\nwait 120\nstate\n"
-        "tap-ui SetUI/AnimCom/n4\nwait 50\nstate\nwait 5\nstate\n"
+        "tap-ui SetUI/AnimCom/n4\nwait 16\nstate\nwait 5\nstate\n"
         "tap-ui GameUI/n37\nwait 30\nstate\nwait 120\nstate\n"
         "tap-ui SetUI/AnimCom/n4\nwait 400\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
