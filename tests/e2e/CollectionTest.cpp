@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "app/Autoplay.h"
 #include "e2e/ScriptTest.h"
 
 namespace e2e {
@@ -17,17 +18,23 @@ std::filesystem::path CollectionShots(const std::string& size) {
     return dir;
 }
 
-// Level `level`'s recorded solution as script lines.
-std::string Solve(int level, int tail) {
+// Level `level`'s recorded solution as script lines, its drags (recorded on the 1080 x 1920
+// reference screen) placed on a screen of `size` as autoplay places them.
+std::string Solve(int level, int tail, const std::string& size = "1080x1920") {
     char name[16];
     std::snprintf(name, sizeof name, "%03d.json", level);
     const json doc = json::parse(Slurp(std::filesystem::path(CUPID_ASSETS_DIR) / "Level" / name));
+    int w = 1080, h = 1920;
+    std::sscanf(size.c_str(), "%dx%d", &w, &h);
+    const float ui = std::min(static_cast<float>(w) / 1080.0f, static_cast<float>(h) / 1920.0f);
     std::string s;
     const auto& shots = doc["solution"];
     for (std::size_t i = 0; i < shots.size(); ++i) {
         const auto& d = shots[i]["drag"];
-        s += "drag " + std::to_string(d[0].get<int>()) + " " + std::to_string(d[1].get<int>()) + " " +
-             std::to_string(d[2].get<int>()) + " " + std::to_string(d[3].get<int>()) + " " +
+        const app::ScreenDrag on = app::ReferenceDragToScreen(d[0].get<float>(), d[1].get<float>(), d[2].get<float>(),
+                                                    d[3].get<float>(), w, h, ui);
+        const auto px = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
+        s += "drag " + px(on.fromX) + " " + px(on.fromY) + " " + px(on.toX) + " " + px(on.toY) + " " +
              std::to_string(shots[i]["frames"].get<int>()) + "\nwait " +
              std::to_string(i + 1 == shots.size() ? tail : shots[i]["wait"].get<int>()) + "\n";
     }
@@ -70,7 +77,7 @@ TEST_P(CollectionSizes, AfterLevelTwentyFiveACardSaysAllAreDoneThenPlayGoesOnFro
     Save(25);
     const std::string size = GetParam();
     const auto shots = CollectionShots(size);
-    PlayRun r = Script("wait 40\ntap-ui MainUI/bg\nwait 60\n" + Solve(25, 400) + "state\n" +
+    PlayRun r = Script("wait 40\ntap-ui MainUI/bg\nwait 60\n" + Solve(25, 400, size) + "state\n" +
                            "tap-ui WinUI/AnimCom/n2\nwait 40\nstate\nscreenshot " + (shots / "finish.png").string() +
                            "\ntap-ui FinishUI/AnimCom/album\nwait 40\nstate\nscreenshot " +
                            (shots / "finish-album.png").string() +
