@@ -225,6 +225,11 @@ TEST_F(Render, HostilePicturesAreJudgedByTheirHeaderBeforeDecoding) {
     ASSERT_TRUE(detail::EncodePng(red.data(), 8, 8, png, error)) << error;
     write("small.png", std::string(png.begin(), png.end()));
     write("small-png.svg", std::string(png.begin(), png.end()));  // a PNG by another name is a PNG
+    // Wider than this small screen's worth, within 2048 x 2048: drawn, as on a phone's screen.
+    std::vector<unsigned char> wide(1200 * 100 * 4);
+    for (std::size_t i = 0; i < wide.size(); i += 4) wide[i] = wide[i + 3] = 255;
+    ASSERT_TRUE(detail::EncodePng(wide.data(), 1200, 100, png, error)) << error;
+    write("wide.png", std::string(png.begin(), png.end()));
 
     struct Case {
         const char* sprite;
@@ -242,6 +247,7 @@ TEST_F(Render, HostilePicturesAreJudgedByTheirHeaderBeforeDecoding) {
         {"Sprites/noise.svg", {4, 2}, "noise.svg: it is not a PNG or SVG picture"},
         {"Sprites/small.png", {4, 2}, nullptr},
         {"Sprites/small-png.svg", {4, 2}, nullptr},
+        {"Sprites/wide.png", {4, 2}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sprite) + (c.size.x > 0 ? " at a size" : " at its own size"));

@@ -391,9 +391,11 @@ void TextureCache::WaitIdle(long long frame) {
 }
 
 bool TextureCache::WithinBound(double w, double h, const std::filesystem::path& file, std::string& why) const {
-    if (w * h <= static_cast<double>(mMaxPixels) && w <= kMaxPictureSide && h <= kMaxPictureSide) return true;
+    // Never less than 2048 x 2048, so a small window does not refuse what a phone's screen draws.
+    const long long bound = std::max(mMaxPixels, kMinPictureBound);
+    if (w * h <= static_cast<double>(bound) && w <= kMaxPictureSide && h <= kMaxPictureSide) return true;
     why = file.string() + ": a picture of " + PixelsText(std::llround(w)) + " \u00d7 " + PixelsText(std::llround(h)) +
-          " pixels, more than a screen's worth (" + PixelsText(mMaxPixels) + " pixels, at most " +
+          " pixels, more than a screen's worth (" + PixelsText(bound) + " pixels, at most " +
           PixelsText(kMaxPictureSide) + " a side); it is not drawn";
     return false;
 }

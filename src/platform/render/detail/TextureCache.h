@@ -85,6 +85,8 @@ public:
     void SetMaxPixels(long long pixels);
     /// The longest side of a picture that is decoded at its own size (pixels).
     static constexpr long long kMaxPictureSide = 16384;
+    /// Pictures decoded at their own size may always have this many pixels, on a screen however small.
+    static constexpr long long kMinPictureBound = 2048LL * 2048LL;
     std::size_t budget() const { return mBudget; }
     std::size_t count() const { return mEntries.size(); }
     /// Bytes of pixels held by cached textures (4 a pixel).
@@ -105,7 +107,7 @@ private:
         bool svg = false;         // by its first bytes, never by its name
         bool identified = false;  // its kind and size were read from the file
         bool failed = false;
-        Vec2 natural{0, 0};       // an SVG's own size (pixels) as its opening tag gives it
+        Vec2 natural{0, 0};                         // an SVG's own size (pixels) as its opening tag gives it
         std::shared_ptr<const std::string> source;  // the SVG text, read once
         std::shared_ptr<Job> pending;
     };
