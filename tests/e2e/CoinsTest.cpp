@@ -3,6 +3,8 @@
 // the next shot of the level's recorded solution as a ghost arc, the first
 // hint of a level free.
 
+#include <cmath>
+
 #include "e2e/ScriptTest.h"
 
 namespace e2e {
@@ -37,13 +39,19 @@ TEST_F(Coins, APassPaysTenCoinsAStarAndTheHudAndMenuShowThem) {
 }
 
 TEST_F(Coins, AHintShowsTheNextRecordedShotFreeFirstThenForCoins) {
-    // Level 7's solution: the switch, then the horse, then the lady.
+    // Level 7's recorded solution, read from its template: the hint shows its shots in turn.
     Save(7, 40);
-    const std::string aim = "down 540 960\nwait 2\nmove 713 512\nwait 4\nstate\nmove 540 961\nwait 2\nup\nwait 2\n";
+    const json level7 = json::parse(Slurp(std::filesystem::path(CUPID_ASSETS_DIR) / "Level" / "007.json"));
+    const json& first = level7.at("solution").at(0).at("drag");
+    auto at = [&](int i) { return std::to_string(static_cast<int>(std::lround(first.at(i).get<double>()))); };
+    const std::string from = at(0) + " " + at(1), to = at(2) + " " + at(3);
+    // The finger goes down and back to (almost) where it started: the aim is cancelled.
+    const std::string aim = "down " + from + "\nwait 2\nmove " + to + "\nwait 4\nstate\nmove " + at(0) + " " +
+                            std::to_string(std::stoi(at(1)) + 1) + "\nwait 2\nup\nwait 2\n";
     PlayRun r = Script("wait 40\ntap-ui MainUI/bg\nwait 60\n" + aim +  // the first shot's own arc, not fired
                        "tap-ui GameUI/hintBtn\nwait 3\nstate\n"        // free
                        "tap-ui GameUI/hintBtn\nwait 3\nstate\n"        // the same shot again: nothing paid
-                       "drag 540 960 713 512 20\nwait 90\nstate\n"     // fired: the ghost goes
+                       "drag " + from + " " + to + " 20\nwait 90\nstate\n"  // fired: the ghost goes
                        "tap-ui GameUI/hintBtn\nwait 3\nstate\n"        // the second shot, 30 coins
                        "tap-ui GameUI/n38\nwait 30\ntap-ui GameUI/hintBtn\nwait 3\nstate\n");  // 10 coins left
     ASSERT_EQ(r.status, 0) << r.err;
