@@ -141,7 +141,8 @@ def main():
             print("web: late.js names no clips", file=sys.stderr)
             return 1
     page = page.replace("var cupidLate = [];", "var cupidLate = %s;" % json.dumps(late))
-    page = page.replace('href="icon-192.png"', 'href="%s"' % names["icon-192.png"])
+    page = page.replace('href="icon-192.png"', 'href="%s"' % names["icon-192.png"]).replace(
+        'data-href="icon-192.png"', 'data-href="%s"' % names["icon-192.png"])
     if names["cupid.js"] not in page:
         print("web: the page has no file table to fill in (var cupidFiles = {};)", file=sys.stderr)
         return 1

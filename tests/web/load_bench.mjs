@@ -38,12 +38,13 @@ async function throttle(context, page) {
 // Milliseconds from the navigation's start to the first frame and to the
 // first frame that shows the menu (polled, in the page's own clock).
 async function loadTimes(page) {
-  await page.waitForFunction(() => window.cupid && window.cupid.started, null, { timeout: 180000, polling: 100 });
+  await page.waitForFunction(() => window.cupid && window.cupid.ready, null, { timeout: 180000, polling: 100 });
+  // (A page from before cupid.firstFrameAt: the moment its ready promise is seen to resolve.)
+  const first = await page.evaluate(async () => { await window.cupid.ready; return window.cupid.firstFrameAt ?? performance.now(); });
   const menu = await page.waitForFunction(() => {
     const s = JSON.parse(window.cupid.command('state'));
     return s.windows.includes('MainUI') && !s.windows.includes('LoadingUI') ? performance.now() : 0;
   }, null, { timeout: 180000, polling: 100 });
-  const first = await page.evaluate(() => window.cupid.firstFrameAt);
   return { first, menu: await menu.jsonValue() };
 }
 
