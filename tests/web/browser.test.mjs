@@ -373,7 +373,8 @@ test('two tabs: the first owns the saves, the second says so and never writes; t
 
   // The owner closes: the second tab says a reload lets it save.
   await a.close();
-  await b.waitForFunction(() => /Reload this one to save/.test(document.getElementById('note').textContent), null, { timeout: 5000 });
+  // (The lock goes with the closed tab's renderer, which may take a moment on a busy machine.)
+  await b.waitForFunction(() => /Reload this one to save/.test(document.getElementById('note').textContent), null, { timeout: 30000 });
   await b.close();
   const c = await openGame(context, server.url, problems);
   const back = await until(c, 'the menu in a new tab', onScreen('MainUI'));
