@@ -44,6 +44,11 @@ namespace {
 std::atomic<long long> gAllocations{0};
 }
 
+// Every allocation is counted: the global new and delete are replaced by a malloc and free
+// pair (GCC cannot see that the two always meet and warns where it inlines them).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t n) {
     ++gAllocations;
     if (void* p = std::malloc(n ? n : 1)) return p;

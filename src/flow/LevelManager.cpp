@@ -52,7 +52,7 @@ void LevelManager::PlaceLevel() {
     if (!row) {
         // Only a saved level below 1 has no row; play the first one rather than nothing.
         engine::Debug::Log("LevelManager: no level row \"" + mCurLevelId + "\"; playing level 1");
-        mCurLevelId = "1";
+        mCurLevelId = std::to_string(1);
         row = Level_Config::Get(mCurLevelId);
     }
     auto tmpl = engine::Resources::Load(std::string(LoadResUrl::Level) + row->Level);

@@ -83,7 +83,7 @@ TEST_F(AutoplayShots, TheSuccessWindowIsShotOnceItHasSettled) {
         engine::GObject* o = root.FindOnScreen(path);
         ASSERT_TRUE(o) << path;
         const bool mustBeFull = std::string(path) == "WinUI/AnimCom" || std::string(path) == "WinUI/AnimCom/n22";
-        if (mustBeFull || o->scaleX() != 0.85f) EXPECT_FLOAT_EQ(o->scaleX(), 1.0f) << path;
+        if (mustBeFull || o->scaleX() != 0.85f) { EXPECT_FLOAT_EQ(o->scaleX(), 1.0f) << path; }
     }
     engine::GObject* babies = root.FindOnScreen("WinUI/AnimCom/n6");
     ASSERT_TRUE(babies && babies->asCom());

@@ -102,7 +102,7 @@ TEST(StopSignal, EndsAHeadlessRunAfterSavingWithOneLineAndTheSignalsStatus) {
         EXPECT_EQ(errText.find("autoplay: "), std::string::npos) << errText;  // no made-up failure
         // What the run reached is on the disk, whole.
         const nlohmann::json saved = nlohmann::json::parse(ReadChildOutput(save / "settings.json"));
-        if (c.autoplay) EXPECT_GE(saved["values"]["Level"].get<int>(), 2);
+        if (c.autoplay) { EXPECT_GE(saved["values"]["Level"].get<int>(), 2); }
         EXPECT_FALSE(std::filesystem::exists(save / ("settings.json.tmp." + std::to_string(pid))));
     }
 }

@@ -153,7 +153,7 @@ TEST(CameraAdaptation, FitsTheVisibleWidthOfTheReferenceScreen) {
         fit->initOrthoSize = c.init;
         e.Frame();
         const float got = c.ortho ? cam->orthographicSize : cam->fieldOfView;
-        if (c.ortho) EXPECT_FLOAT_EQ(fit->factOrthoSizeValue(), cam->orthographicSize);
+        if (c.ortho) { EXPECT_FLOAT_EQ(fit->factOrthoSizeValue(), cam->orthographicSize); }
         EXPECT_NEAR(got, c.expected, 2e-3f) << c.w << "x" << c.h;
         EXPECT_NEAR(fit->GetSizeRate(), (1080.0f / 1920.0f) / (static_cast<float>(c.w) / c.h), 1e-6f);
     }

@@ -76,8 +76,9 @@ TEST_F(GroundArt, EachPieceMeetsItselfWhereItRepeats) {
         ASSERT_EQ(img.width, c.w);
         // Neighbouring lines inside the picture differ a little; the lines on either side of a repeat no more.
         EXPECT_LT(Difference(img, true, c.w - 1, 0), 2.0 * Difference(img, true, c.w / 2 - 1, c.w / 2) + 1.5);
-        if (c.down)
+        if (c.down) {
             EXPECT_LT(Difference(img, false, c.h - 1, 0), 2.0 * Difference(img, false, c.h / 2 - 1, c.h / 2) + 1.5);
+        }
     }
 }
 

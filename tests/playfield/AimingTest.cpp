@@ -92,7 +92,7 @@ TEST(Aiming, TheDotsStayUnderThePointsParentAndOnlyMove) {
             EXPECT_EQ(shown(), s.dots);
             EXPECT_EQ(control.hiddenPoints(), s.children - s.dots);
             for (int i = 0; i < s.children; ++i) {
-                if (i < 10) EXPECT_EQ(dot(i), first[static_cast<std::size_t>(i)]) << "dot " << i << " was replaced";
+                if (i < 10) { EXPECT_EQ(dot(i), first[static_cast<std::size_t>(i)]) << "dot " << i << " was replaced"; }
                 if (i >= s.dots) continue;
                 const Vec3 p = dot(i)->transform().position();
                 EXPECT_NEAR(p.x, a[static_cast<std::size_t>(i)].x, 1e-5f);

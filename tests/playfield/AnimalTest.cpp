@@ -93,7 +93,7 @@ TEST_P(AnimalsMeetingInTheAir, LandFirstAndKissOnTheGround) {
             jumped[k] = jumped[k] || (k == 0 ? man : woman)->jumping();
         }
     }
-    if (c.crate) EXPECT_TRUE(jumped[0] && jumped[1]) << "each partner hops the crate";
+    if (c.crate) { EXPECT_TRUE(jumped[0] && jumped[1]) << "each partner hops the crate"; }
     ASSERT_EQ(man->state, AnimalState::MatchEnd);
     ASSERT_EQ(woman->state, AnimalState::MatchEnd);  // both in the same step
     EXPECT_EQ(GameControl::Instance().matchNum(), 2);

@@ -191,8 +191,8 @@ TEST_F(Feel, DotsFadeAndShrinkAlongTheArcAndClearTheBow) {
     for (int i = 0; i < 10; ++i) {
         auto* r = points->transform().GetChild(i)->gameObject().GetComponent<SpriteRenderer>();
         ASSERT_NE(r, nullptr);
-        if (i == 0) EXPECT_FLOAT_EQ(r->color.a, 0.0f);  // on the bow itself
-        if (i >= 3) EXPECT_LT(r->color.a, lastAlpha);   // past the bow, fading with the distance
+        if (i == 0) { EXPECT_FLOAT_EQ(r->color.a, 0.0f); }  // on the bow itself
+        if (i >= 3) { EXPECT_LT(r->color.a, lastAlpha); }   // past the bow, fading with the distance
         EXPECT_LE(r->size.x, lastSize);
         lastAlpha = r->color.a;
         lastSize = r->size.x;

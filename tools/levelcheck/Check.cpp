@@ -230,6 +230,10 @@ const char* KindName(Kind k) {
             return "idleShots";
         case Kind::Replay:
             return "replays";
+        case Kind::Cross:
+            return "otherLevelsShots";
+        case Kind::DeadEnd:
+            return "deadEndChecks";
     }
     return "other";
 }

@@ -282,7 +282,7 @@ TEST_F(Render, HostilePicturesAreJudgedByTheirHeaderBeforeDecoding) {
         }
         // The size for layout comes from the header too, never from a decode.
         const Vec2 natural = module->NaturalSize(c.sprite);
-        if (std::string(c.sprite).find("tall") != std::string::npos) EXPECT_EQ(natural.y, 999999.0f);
+        if (std::string(c.sprite).find("tall") != std::string::npos) { EXPECT_EQ(natural.y, 999999.0f); }
     }
 }
 
