@@ -285,7 +285,17 @@ TEST_P(ScreenLayout, EveryWindowLooksDesignedForTheScreen) {
     const Box hintBtn = Need(ui, "GameUI/hintBtn");
     ExpectTappable(hintBtn, "HUD hint button");
     for (const char* other : {"GameUI/n6", "GameUI/n41", "GameUI/n43", "GameUI/level", "GameUI/goal"})
-        if (ui.count(other)) { EXPECT_FALSE(hintBtn.Overlaps(ui[other])) << other << " at " << Name(GetParam()); }
+        if (ui.count(other)) {
+            EXPECT_FALSE(hintBtn.Overlaps(ui[other])) << other << " at " << Name(GetParam());
+        }
+    // The level number always shows, inside the safe area, clear of the buttons and the money.
+    const Box levelNo = Need(ui, "GameUI/level");
+    EXPECT_GE(levelNo.y, Units(safe.top));
+    EXPECT_GE(levelNo.x, 0.0f);
+    EXPECT_LE(levelNo.right(), W());
+    for (const Box& b : {set, retry, money, hintBtn}) {
+        EXPECT_FALSE(levelNo.Overlaps(b)) << "the level number covers a button at " << Name(GetParam());
+    }
     // The top bar spans the width: money at the left, buttons at the right, hearts in the middle.
     EXPECT_NEAR(W() - set.right(), money.x, Units(8));
     EXPECT_NEAR(Need(ui, "GameUI/n41").x, W() / 2 - Units(168), Units(2));
