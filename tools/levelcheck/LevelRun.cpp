@@ -101,8 +101,10 @@ public:
             if (OnScreen("WinUI/AnimCom/n7")) {
                 for (int i = 0; i < 90; ++i) mEngine.Frame();  // the success window settles
                 again = "WinUI/AnimCom/n7";
-            } else if (OnScreen("FailUI/n7")) {
-                again = "FailUI/n7";
+            } else if (OnScreen("FailUI")) {
+                // The fail window's restart, once the window has faded in far enough to take it.
+                Until("FailUI/AnimCom/n7", 120);
+                again = "FailUI/AnimCom/n7";
             }
             mResult.announced = false;
             if (!StartBy(again) || !EnterLevel()) return mResult;
