@@ -428,3 +428,29 @@ TEST(LevelCheck, LoversLostInAPitAreADeadEndTheGameMustAnnounce) {
         EXPECT_FALSE(Mentions(searched.problems, "dead end"));
     }
 }
+
+// Centring moves a recorded shot that sits near the edge of what passes
+// into the middle, and the solution still passes.
+TEST(LevelCheck, CentringMovesARecordedShotIntoTheMiddleOfItsWindow) {
+    LevelAssets assets;
+    assets.Put(1, "direct.json", [](json& d) {
+        // The flat shot through both lovers, tilted toward the edge of its window.
+        d["solution"] =
+            json::parse(levelcheck::SolutionJson({levelcheck::Nudged({300, 1300, 860, 1230, 24, 30}, 2.0f, 0.0f)}));
+    });
+    levelcheck::CheckOptions o = Bare(assets.path(), {1});
+    std::vector<float> margin;
+    const std::vector<levelcheck::Drag> centred = levelcheck::CentreSolution(1, o, 1, margin);
+    ASSERT_EQ(centred.size(), 1u);
+    ASSERT_EQ(margin.size(), 1u);
+    EXPECT_GT(margin[0], 1.0f);
+    EXPECT_EQ(centred[0].x2, std::round(centred[0].x2));  // whole pixels, as the templates keep them
+    testutil::TempDir save;
+    levelcheck::RunSpec spec;
+    spec.level = 1;
+    spec.shots = centred;
+    const levelcheck::RunResult r = levelcheck::Run(spec, save.path(), assets.path());
+    ASSERT_TRUE(r.booted) << r.error;
+    EXPECT_TRUE(r.passed) << levelcheck::SolutionJson(centred);
+    EXPECT_TRUE(levelcheck::CentreSolution(9, o, 1, margin).empty());  // its template is missing
+}

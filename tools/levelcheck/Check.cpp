@@ -1062,6 +1062,72 @@ CheckReport RunCheck(const CheckOptions& o) {
     return report;
 }
 
+std::vector<Drag> CentreSolution(int level, const CheckOptions& o, int rounds, std::vector<float>& margin) {
+    const std::filesystem::path assets = o.assetsDir.empty() ? std::filesystem::path(CUPID_ASSETS_DIR) : o.assetsDir;
+    Level_Config::Load();
+    const Level_ConfigData* row = Level_Config::Get(std::to_string(level));
+    if (!row) return {};
+    LevelReport l;
+    l.templateName = row->Level;
+    ReadTemplate(l, assets);
+    if (!l.hasSolution) return {};
+    std::vector<Drag> shots = l.solution;
+    constexpr int kA = 12, kP = 8;                  // the grid's half-widths in steps
+    constexpr float kAStep = 0.25f, kPStep = 5.0f;  // degrees, pixels
+    margin.assign(shots.size(), 0.0f);
+    CheckReport scratch;
+    scratch.levels.push_back(l);
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t i = 0; i < shots.size(); ++i) {
+            Batch batch;
+            for (int a = -kA; a <= kA; ++a)
+                for (int p = -kP; p <= kP; ++p) {
+                    RunSpec s;
+                    s.level = level;
+                    s.shots = shots;
+                    s.shots[i] = Nudged(shots[i], kAStep * static_cast<float>(a), kPStep * static_cast<float>(p));
+                    batch.Add(s, {0, Kind::Window});
+                }
+            const std::vector<RunResult> results = PlayBatch(
+                scratch, o, "centre shot " + std::to_string(i + 1) + ", round " + std::to_string(round + 1), batch);
+            auto passes = [&](int a, int p) {
+                if (a < -kA || a > kA || p < -kP || p > kP) return false;
+                const RunResult& r = results[static_cast<std::size_t>((a + kA) * (2 * kP + 1) + (p + kP))];
+                return r.booted && r.passed && r.shotsUsed <= static_cast<int>(shots.size());
+            };
+            // A point's clearance: the distance to the nearest failing point (or
+            // the grid's edge), in boxes of 0.5 degrees and 10 px.
+            float best = -1;
+            int bestA = 0, bestP = 0;
+            for (int a = -kA; a <= kA; ++a)
+                for (int p = -kP; p <= kP; ++p) {
+                    if (!passes(a, p)) continue;
+                    float clear = 1e9f;
+                    for (int fa = -kA - 1; fa <= kA + 1; ++fa)
+                        for (int fp = -kP - 1; fp <= kP + 1; ++fp) {
+                            if (passes(fa, fp)) continue;
+                            const float d = std::max(std::fabs(static_cast<float>(fa - a)) * kAStep / 0.5f,
+                                                     std::fabs(static_cast<float>(fp - p)) * kPStep / 10.0f);
+                            clear = std::min(clear, d);
+                        }
+                    // Among equals, the point nearest the shot as it is.
+                    const float tie = 1e-3f * static_cast<float>(std::abs(a) + std::abs(p));
+                    if (clear - tie > best) {
+                        best = clear - tie;
+                        bestA = a;
+                        bestP = p;
+                    }
+                }
+            if (best < 0) continue;  // the shot as it stands does not pass: left alone
+            Drag d = Nudged(shots[i], kAStep * static_cast<float>(bestA), kPStep * static_cast<float>(bestP));
+            d.x2 = std::round(d.x2);
+            d.y2 = std::round(d.y2);
+            shots[i] = d;
+            margin[i] = best;
+        }
+    return shots;
+}
+
 bool ParseSolution(const std::string& text, std::vector<Drag>& out, std::string& error) {
     const json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded()) {

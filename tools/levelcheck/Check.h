@@ -152,6 +152,16 @@ const std::vector<std::string>& PropKinds();
 /// Runs the check. Progress goes to standard error when asked for.
 CheckReport RunCheck(const CheckOptions& options);
 
+/// Moves each recorded shot of level `level`'s solution, in turn and the
+/// others as they are, to the middle of the region of angle x drag length
+/// where the solution still passes: the point of a 25 x 17 grid (3 degrees
+/// and 40 px each way) farthest, in units of half a degree and ten pixels,
+/// from any point that fails (its clearance: above 1, the half-degree and
+/// ten-pixel box passes with room). `rounds` passes over the shots; the
+/// result is rounded to whole pixels; `margin` gets each shot's clearance.
+/// Empty when the level has no recorded solution.
+std::vector<Drag> CentreSolution(int level, const CheckOptions& options, int rounds, std::vector<float>& margin);
+
 /// The report as JSON text (the full report file).
 std::string ReportJson(const CheckReport& report);
 /// Reads drags in the solution format (a JSON array); false with `error`.

@@ -71,6 +71,9 @@ not announce.
   --start HOW        with --try or --play: "fresh" (default), "retry" (the shots,
                      the round arrow, the shots again) or "after" (the level
                      before passed by its solution, then "next")
+  --centre LEVEL     move each recorded shot of the level's solution to the
+                     middle of the region where it still passes, and print the
+                     solution (for the level template) with each shot's clearance
   --drag ANGLE POWER print that shot as a drag of the solution format
   --chart-from FILE  draw the chart (--chart) from a report written before
   --assets DIR       the game's assets (default: the source tree's)
@@ -276,6 +279,22 @@ int main(int argc, char** argv) {
             chartFrom = args[++i];
         } else if (a == "--quiet") {
             quiet = true;
+        } else if (a == "--centre") {
+            long level = 0;
+            if (i + 1 >= args.size() || !ToInt(args[i + 1], level) || level < 1 || level > 1000)
+                return Bad("--centre wants a level");
+            o.progress = !quiet;
+            std::vector<float> margin;
+            const auto shots = levelcheck::CentreSolution(static_cast<int>(level), o, 2, margin);
+            if (shots.empty()) return Bad("level " + std::to_string(level) + " has no recorded solution");
+            bool wide = true;
+            for (std::size_t k = 0; k < margin.size(); ++k) {
+                std::cout << "shot " << k + 1 << ": clearance " << margin[k]
+                          << " (above 1: 0.5 degrees and 10 px each way, with room)\n";
+                wide = wide && margin[k] > 1.0f;
+            }
+            std::cout << "\"solution\": " << levelcheck::SolutionJson(shots) << "\n";
+            return wide ? 0 : 1;
         } else if (a == "--drag") {
             float angle = 0, power = 0;
             if (i + 2 >= args.size() || !ToFloat(args[i + 1], angle) || !ToFloat(args[i + 2], power))
