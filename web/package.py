@@ -105,6 +105,15 @@ def main():
             continue
         with open(path, "rb") as f:
             data = f.read()
+        if name.endswith(".js"):
+            # Emscripten's packager names each package with a random id (for a
+            # cache this page does not use): the package's own digest instead,
+            # so the same game gives the same names.
+            blob = os.path.join(game, name[:-3] + ".data")
+            if os.path.isfile(blob):
+                with open(blob, "rb") as f:
+                    uuid = digest(f.read())
+                data = re.sub(rb'"package_uuid": *"[0-9a-f-]+"', b'"package_uuid": "' + uuid.encode() + b'"', data)
         names[name] = hashed_name(name, data)
         files[names[name]] = data
     for size, png in make_icons(work).items():

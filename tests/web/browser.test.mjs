@@ -14,7 +14,9 @@
 //   node --test tests/web/browser.test.mjs      (CUPID_WEB_BUILD: the packaged game, default build-web/package)
 // Screenshots go to CUPID_WEB_SHOTS (default out/web).
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
@@ -275,6 +277,20 @@ test('the package: only the game\'s files, named by content, precompressed, serv
       const r = await get(name, 'identity');
       assert.equal(r.status, 404, name);
       await r.text();
+    }
+  });
+
+  await t.test('packaging the same game again gives the same files, byte for byte', () => {
+    const again = mkdtempSync(path.join(tmpdir(), 'cupid-package-'));
+    try {
+      execFileSync('python3', [path.join(ROOT, 'web', 'package.py'), path.join(BUILD, '..', 'game'),
+        path.join(again, 'package'), path.join(again, 'cupid-web.zip')], { stdio: 'ignore' });
+      assert.deepEqual(readdirSync(path.join(again, 'package')).sort(), files);
+      for (const f of files) {
+        assert.ok(readFileSync(path.join(again, 'package', f)).equals(readFileSync(path.join(BUILD, f))), f);
+      }
+    } finally {
+      rmSync(again, { recursive: true, force: true });
     }
   });
 
