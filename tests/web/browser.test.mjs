@@ -407,6 +407,28 @@ async function switchVibration(page) {
   return (await state(page)).saved.Virabe;
 }
 
+test('the vibration switch off: a level passes without a buzz', async () => {
+  const context = await phone(browser);
+  await context.addInitScript(() => {
+    window.vibrations = [];
+    navigator.vibrate = (pattern) => { window.vibrations.push([].concat(pattern)); return true; };
+  });
+  let page = await openGame(context, server.url, problems);
+  await until(page, 'the main menu', onScreen('MainUI'));
+  await page.waitForTimeout(800);
+  await command(page, 'tap-ui MainUI/n0\nwait 60');
+  assert.equal(await switchVibration(page), 1);
+  await savedPast(page, 0);
+  await page.reload();
+  await ready(page);
+  const finger = new Finger(await context.newCDPSession(page));
+  await startFromMenu(page, finger);
+  await playLevel(page, finger, 1);
+  await page.waitForTimeout(1500);
+  assert.deepEqual(await page.evaluate(() => window.vibrations), []);
+  await context.close();
+});
+
 test('the site\'s storage cleared while the game runs: the next save writes everything again', async () => {
   const context = await phone(browser);
   const page = await openGame(context, server.url, problems);
