@@ -97,6 +97,9 @@ public:
         if (mSpec.start == Start::Retry) {
             // The same shots once, as a player would before trying again.
             PlayShots();
+            // A dead end the shots ran into may be being said: its window fades in over the HUD
+            // (and takes the round arrow's tap) before it can be seen.
+            for (int i = 0; i < 30; ++i) mEngine.Frame();
             const char* again = "GameUI/n38";
             if (OnScreen("WinUI/AnimCom/n7")) {
                 for (int i = 0; i < 90; ++i) mEngine.Frame();  // the success window settles
@@ -107,7 +110,13 @@ public:
                 again = "FailUI/AnimCom/n7";
             }
             mResult.announced = false;
-            if (!StartBy(again) || !EnterLevel()) return mResult;
+            if (!StartBy(again)) return mResult;
+            // The fail window came up as the round arrow was tapped and took the tap: restart there.
+            if (GameControl::Instance().arrowsUsed() != 0 && OnScreen("FailUI")) {
+                Until("FailUI/AnimCom/n7", 120);
+                if (!StartBy("FailUI/AnimCom/n7")) return mResult;
+            }
+            if (!EnterLevel()) return mResult;
         }
         PlayShots();
         mResult.passed = Done() && !OnScreen("FailUI");
