@@ -56,6 +56,7 @@ not announce.
   --jobs N           worker processes (default: $CUPID_JOBS, else every core)
   --existing         only the levels whose template exists
   --no-sizes         play the solutions on 1080x1920 only
+  --no-ideas         do not play every other level's recorded solution on each level
   --report FILE      write the JSON report there
   --chart FILE       write the PNG chart of the pass rates there
                      (a full search of all levels writes both to docs/levels/)
@@ -183,6 +184,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--quick") {
             quick = true;
+        } else if (a == "--no-ideas") {
+            o.crossLevels = false;
         } else if (a == "--angles") {
             if (!value(v, 1, 3600)) return Bad("--angles wants a number from 1 to 3600");
             o.angles = static_cast<int>(v);
