@@ -52,25 +52,31 @@ nlohmann::ordered_json ScreenRect(const engine::GRoot& root, const engine::GObje
 // Each window on screen and its named children two levels down, by the paths
 // tap-ui takes ("WinUI", "WinUI/AnimCom", "WinUI/AnimCom/n2"); objects not on
 // screen are left out, and of two with one path the first, as tap-ui finds it.
-nlohmann::ordered_json UiRects(const engine::GRoot& root) {
-    nlohmann::ordered_json ui = nlohmann::ordered_json::object();
-    auto add = [&](const std::string& path, const engine::GObject& o) {
-        if (!o.onStage() || ui.contains(path)) return;
-        ui[path] = ScreenRect(root, o);
-    };
+// Each window on screen and its named children two levels down, by the paths `tap-ui` takes,
+// windows from the bottom up.
+template <class Visit>
+void ForEachNamed(const engine::GRoot& root, Visit&& visit) {
     for (const engine::Window* w : root.windows()) {
-        add(w->name, *w);
+        visit(w->name, *w);
         const engine::GComponent* pane = w->contentPane();
         if (!pane) continue;
         for (const auto& child : pane->children()) {
             if (child->name.empty()) continue;
             const std::string path = w->name + "/" + child->name;
-            add(path, *child);
+            visit(path, *child);
             if (const engine::GComponent* c = child->asCom())
                 for (const auto& grand : c->children())
-                    if (!grand->name.empty()) add(path + "/" + grand->name, *grand);
+                    if (!grand->name.empty()) visit(path + "/" + grand->name, *grand);
         }
     }
+}
+
+nlohmann::ordered_json UiRects(const engine::GRoot& root) {
+    nlohmann::ordered_json ui = nlohmann::ordered_json::object();
+    ForEachNamed(root, [&](const std::string& path, const engine::GObject& o) {
+        if (!o.onStage() || ui.contains(path)) return;
+        ui[path] = ScreenRect(root, o);
+    });
     return ui;
 }
 
@@ -78,23 +84,11 @@ nlohmann::ordered_json UiRects(const engine::GRoot& root) {
 // player reads on screen now.
 nlohmann::ordered_json UiTexts(const engine::GRoot& root) {
     nlohmann::ordered_json texts = nlohmann::ordered_json::object();
-    auto add = [&](const std::string& path, const engine::GObject& o) {
+    ForEachNamed(root, [&](const std::string& path, const engine::GObject& o) {
         const auto* t = dynamic_cast<const engine::GTextField*>(&o);
         if (!t || !o.onStage() || texts.contains(path)) return;
         texts[path] = t->text();
-    };
-    for (const engine::Window* w : root.windows()) {
-        const engine::GComponent* pane = w->contentPane();
-        if (!pane) continue;
-        for (const auto& child : pane->children()) {
-            if (child->name.empty()) continue;
-            const std::string path = w->name + "/" + child->name;
-            add(path, *child);
-            if (const engine::GComponent* c = child->asCom())
-                for (const auto& grand : c->children())
-                    if (!grand->name.empty()) add(path + "/" + grand->name, *grand);
-        }
-    }
+    });
     return texts;
 }
 

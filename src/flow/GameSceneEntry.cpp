@@ -9,12 +9,9 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
-#include "playfield/TouchWnd.h"
 #include "services/AppLovinAndroidSDK.h"
 #include "services/AppLovinSDK.h"
 #include "ui/FguiManager.h"
-#include "ui/MainWnd.h"
-#include "ui/TipsWnd.h"
 
 using namespace engine;
 
@@ -28,10 +25,7 @@ void GameSceneEntry::Awake() {
 void GameSceneEntry::Start() {
     FguiManager& ui = FguiManager::Instance();
     ui.Init();
-    ui.CloseAllWindows();
-    ui.OpenWnd<TouchWnd>(FGUIPkgName::TouchPkg, FGUIWndName::TouchUI, WndLayer::Midle);
-    ui.OpenWnd<MainWnd>(FGUIPkgName::MainPkg, FGUIWndName::MainUI, WndLayer::Midle);
-    ui.OpenWnd<TipsWnd>(FGUIPkgName::TipsPkg, FGUIWndName::TipsUI, WndLayer::Tip);
+    ui.OpenStartScreen();
     m_LastUpdateShowTime = Time::realtimeSinceStartup();
     AppLovinSDK::Instance().InitSDK();
 }

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include "data/Constants.h"
 #include "flow/GameServices.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/GComponent.h"
+#include "playfield/TouchWnd.h"
+#include "ui/MainWnd.h"
+#include "ui/TipsWnd.h"
 
 using engine::Debug;
 using engine::GRoot;
@@ -195,4 +199,11 @@ void FguiManager::CloseAllWindows() {
     mOnlyOneTopWnd.clear();
     mShownTopWnd = nullptr;
     if (GRoot* root = GRoot::inst()) root->CloseAllWindows();
+}
+
+void FguiManager::OpenStartScreen() {
+    CloseAllWindows();
+    OpenWnd<TouchWnd>(FGUIPkgName::TouchPkg, FGUIWndName::TouchUI, WndLayer::Midle);
+    OpenWnd<MainWnd>(FGUIPkgName::MainPkg, FGUIWndName::MainUI, WndLayer::Midle);
+    OpenWnd<TipsWnd>(FGUIPkgName::TipsPkg, FGUIWndName::TipsUI, WndLayer::Tip);
 }

@@ -74,6 +74,9 @@ public:
     /// Removes every window from the screen at once (no hide animations) and
     /// empties the Top line; the windows stay cached.
     void CloseAllWindows();
+    /// The start screen: every window closed, then the touch window, the main
+    /// menu and the tips window opened, in this order (start-up, going home).
+    void OpenStartScreen();
 
     /// Package names Init adds, in order.
     std::vector<std::string> defaultPkg;

@@ -8,11 +8,8 @@
 #include "platform/sdk/Haptics.h"
 #include "platform/sdk/Sdk.h"
 #include "platform/store/SettingsStore.h"
-#include "playfield/TouchWnd.h"
 #include "ui/FguiManager.h"
-#include "ui/MainWnd.h"
 #include "ui/PrivacyWnd.h"
-#include "ui/TipsWnd.h"
 
 using namespace engine;
 
@@ -99,11 +96,7 @@ void SettingWnd::OnClickCloseBtn() {
 void SettingWnd::OnClickHomeBtn() {
     MusicManager::Instance().PlaySound(Audio::Button);
     GameControl::Instance().ResetData();
-    FguiManager& ui = FguiManager::Instance();
-    ui.CloseAllWindows();
-    ui.OpenWnd<TouchWnd>(FGUIPkgName::TouchPkg, FGUIWndName::TouchUI, WndLayer::Midle);
-    ui.OpenWnd<MainWnd>(FGUIPkgName::MainPkg, FGUIWndName::MainUI, WndLayer::Midle);
-    ui.OpenWnd<TipsWnd>(FGUIPkgName::TipsPkg, FGUIWndName::TipsUI, WndLayer::Tip);
+    FguiManager::Instance().OpenStartScreen();
 }
 
 void SettingWnd::OnClickDirctionBtn() {

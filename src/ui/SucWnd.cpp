@@ -19,14 +19,11 @@
 #include "platform/sdk/Sdk.h"
 #include "platform/ui/GRendererView.h"
 #include "platform/ui/tween/GTween.h"
-#include "playfield/TouchWnd.h"
 #include "services/AppLovinSDK.h"
 #include "ui/FguiManager.h"
 #include "ui/FinishWnd.h"
-#include "ui/MainWnd.h"
 #include "ui/MapWnd.h"
 #include "ui/SettingWnd.h"
-#include "ui/TipsWnd.h"
 
 using namespace engine;
 
@@ -231,11 +228,7 @@ void SucWnd::OnClickMapBtn() {
     MusicManager::Instance().PlaySound(Audio::Button);
     // Back to the start screen, with the map over it to pick the next level.
     GameControl::Instance().ResetData();
-    FguiManager& ui = FguiManager::Instance();
-    ui.CloseAllWindows();
-    ui.OpenWnd<TouchWnd>(FGUIPkgName::TouchPkg, FGUIWndName::TouchUI, WndLayer::Midle);
-    ui.OpenWnd<MainWnd>(FGUIPkgName::MainPkg, FGUIWndName::MainUI, WndLayer::Midle);
-    ui.OpenWnd<TipsWnd>(FGUIPkgName::TipsPkg, FGUIWndName::TipsUI, WndLayer::Tip);
+    FguiManager::Instance().OpenStartScreen();
     MapWnd::Open();
 }
 
