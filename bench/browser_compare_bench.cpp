@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "flow/GameBoot.h"
+#include "game/GameBoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"
 #include "platform/render/RenderModule.h"

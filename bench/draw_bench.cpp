@@ -36,7 +36,7 @@
 #include "data/LocalData.h"
 #include "effects/EffectComponents.h"
 #include "effects/RenderImage.h"
-#include "flow/GameBoot.h"
+#include "game/GameBoot.h"
 #include "platform/Finger.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"

@@ -23,8 +23,8 @@
 
 #include "data/LocalData.h"
 #include "flow/EventManager.h"
-#include "flow/GameBoot.h"
-#include "flow/GameComponents.h"
+#include "game/GameBoot.h"
+#include "game/GameComponents.h"
 #include "platform/Finger.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/core/Engine.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/GameBoot.h"
+#include "game/GameBoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"

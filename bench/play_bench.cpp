@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
-#include "flow/GameBoot.h"
+#include "game/GameBoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"
 #include "platform/render/RenderModule.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "flow/GameBoot.h"
+#include "game/GameBoot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"

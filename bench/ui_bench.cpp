@@ -12,7 +12,7 @@
 
 #include "data/Constants.h"
 #include "flow/EventManager.h"
-#include "flow/GameBoot.h"
+#include "game/GameBoot.h"
 #include "platform/core/Engine.h"
 #include "platform/render/RenderModule.h"
 #include "platform/ui/GComponent.h"

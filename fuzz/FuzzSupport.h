@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "flow/GameBoot.h"
+#include "game/GameBoot.h"
 #include "platform/Boot.h"
 #include "platform/core/Engine.h"
 

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "flow/GameBoot.h"
+#include "game/GameBoot.h"
 #include "platform/core/Engine.h"
 
 namespace testutil {

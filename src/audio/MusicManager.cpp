@@ -1,7 +1,7 @@
 #include "audio/MusicManager.h"
 
 #include "flow/DontDestroy.h"
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"

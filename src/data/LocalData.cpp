@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 #include "platform/core/Debug.h"
 #include "platform/store/SettingsStore.h"
 

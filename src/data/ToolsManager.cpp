@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 #include "platform/render/Material.h"
 
 ToolsManager& ToolsManager::Instace() { return GameServices::Current().Get<ToolsManager>(); }

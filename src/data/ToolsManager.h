@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 #include "platform/core/Random.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string>
 
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 #include "platform/core/Debug.h"
 
 const char* EventKeyName(EventKey key) {

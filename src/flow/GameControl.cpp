@@ -7,9 +7,9 @@
 #include "data/Person_Config.h"
 #include "flow/Celebration.h"
 #include "flow/EventManager.h"
-#include "flow/GameServices.h"
 #include "flow/LevelManager.h"
 #include "flow/PlayHud.h"
+#include "game/GameServices.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
@@ -150,8 +150,7 @@ void GameControl::LevelDeadEnd(const char* why) {
                " cannot be finished (" + why + ")");
     MusicManager::Instance().StopSampleSound(Audio::Walk);
     FguiManager& ui = FguiManager::Instance();
-    if (!ui.WndIsShowing("FailUI"))
-        ui.OpenWnd<FailWnd>(FGUIPkgName::EndPkg, "FailUI", WndLayer::Midle);
+    if (!ui.WndIsShowing("FailUI")) ui.OpenWnd<FailWnd>(FGUIPkgName::EndPkg, "FailUI", WndLayer::Midle);
 }
 
 void GameControl::CreateCupid() {

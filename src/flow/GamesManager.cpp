@@ -1,5 +1,5 @@
 #include "flow/GamesManager.h"
 
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 
 GamesManager& GamesManager::Instance() { return GameServices::Current().Get<GamesManager>(); }

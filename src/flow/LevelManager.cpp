@@ -9,7 +9,7 @@
 #include "data/LocalData.h"
 #include "data/Stars.h"
 #include "flow/GameControl.h"
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"

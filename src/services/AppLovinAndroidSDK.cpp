@@ -1,5 +1,5 @@
 #include "services/AppLovinAndroidSDK.h"
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/ui/tween/GTween.h"
 

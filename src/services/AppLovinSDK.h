@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 #include "platform/core/Handle.h"
 
 namespace engine {

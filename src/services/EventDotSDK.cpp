@@ -1,5 +1,5 @@
 #include "services/EventDotSDK.h"
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 
 using engine::Sdk;
 

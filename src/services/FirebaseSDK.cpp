@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 #include "platform/core/Debug.h"
 #include "platform/sdk/Analytics.h"
 

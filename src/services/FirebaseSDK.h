@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 #include "platform/sdk/DependencyStatus.h"
 
 class FirebaseSDK {

@@ -1,4 +1,4 @@
 #include "services/SDKManager.h"
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 
 SDKManager& SDKManager::Instance() { return GameServices::Current().Get<SDKManager>(); }

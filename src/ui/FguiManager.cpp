@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "data/Constants.h"
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/GComponent.h"

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kSrc = fs::path(CUPID_SOURCE_DIR) / "src";
-const std::set<std::string> kGame = {"flow", "data", "playfield", "camera", "ui", "audio", "effects", "services"};
+const std::set<std::string> kGame = {"game", "flow",  "data",    "playfield", "camera",
+                                     "ui",   "audio", "effects", "services"};
 
 struct Include {
     fs::path file;  // relative to src/

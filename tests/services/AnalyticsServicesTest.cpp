@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestEngine.h"
-#include "flow/GameComponents.h"
+#include "game/GameComponents.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/World.h"
 #include "platform/sdk/Analytics.h"

@@ -8,7 +8,7 @@
 #include "TestEngine.h"
 #include "UiTestSupport.h"
 #include "data/Constants.h"
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 #include "ui/TipsWnd.h"
 
 using namespace uitest;

@@ -8,7 +8,7 @@
 #include "UiTestSupport.h"
 #include "data/Constants.h"
 #include "data/LocalData.h"
-#include "flow/GameComponents.h"
+#include "game/GameComponents.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
@@ -82,7 +82,9 @@ TEST_F(GuideWndTest, EachStepShowsItsOwnHint) {
             EXPECT_NEAR(hint->x(), pinned.x, 0.01f) << "step " << c.step;
             EXPECT_NEAR(hint->y(), pinned.y, 0.01f) << "step " << c.step;
         }
-        if (c.step == 4) { EXPECT_EQ(w->GuideClick->xy(), tapPlace); }
+        if (c.step == 4) {
+            EXPECT_EQ(w->GuideClick->xy(), tapPlace);
+        }
         Seconds(2.0);  // the hint keeps playing and stays where it is
         EXPECT_EQ(Visible(*w), c.visible) << "step " << c.step << " later";
         Mgr().CloseWnd(FGUIWndName::GuideUI);

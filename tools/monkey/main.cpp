@@ -29,7 +29,7 @@
 #include "common/ToolArgs.h"
 #include "data/Level_Config.h"
 #include "data/LocalData.h"
-#include "flow/GameBoot.h"
+#include "game/GameBoot.h"
 #include "platform/Boot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"

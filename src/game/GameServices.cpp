@@ -1,4 +1,4 @@
-#include "flow/GameServices.h"
+#include "game/GameServices.h"
 
 #include "audio/MusicManager.h"
 #include "data/LocalData.h"

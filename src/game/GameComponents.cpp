@@ -1,4 +1,4 @@
-#include "flow/GameComponents.h"
+#include "game/GameComponents.h"
 
 #include "camera/CameraComponents.h"
 #include "data/Texts.h"

@@ -1,6 +1,6 @@
-#include "flow/GameBoot.h"
+#include "game/GameBoot.h"
 
-#include "flow/GameComponents.h"
+#include "game/GameComponents.h"
 
 std::unique_ptr<engine::Engine> BootGame(engine::EngineConfig config, const engine::BootOptions& options) {
     RegisterGameComponents();
