@@ -36,7 +36,7 @@ struct AssetbundleResource {
 
 class LocalData {
 public:
-    /// The one accessor, created on first use.
+    /// The current engine's accessor, made on first use and destroyed with the engine.
     static LocalData& Instance();
 
     /// The last level number the game counts to. Levels repeat in a cycle, so

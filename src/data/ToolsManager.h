@@ -29,7 +29,7 @@ public:
         Transparent = 3,
     };
 
-    /// The one instance, created on first use.
+    /// The current engine's instance, made on first use and destroyed with the engine.
     static ToolsManager& Instace();
 
     /// `_target` in decimal, with `_formatStr` repeated in front of it when

@@ -83,7 +83,7 @@ private:
 
 class EventManager {
 public:
-    /// The one bus, created on the first call and never destroyed.
+    /// The current engine's bus, made on the first call and destroyed with the engine.
     static EventManager& Instace();
 
     /// Appends `callBack` to the key's handlers unless an equal one is there

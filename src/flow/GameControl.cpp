@@ -362,7 +362,7 @@ Vec3 GameControl::HeartBarWorld(Vec3 fallback) const {
     PlayHud* hud = wnd ? wnd->asPlayHud() : nullptr;
     float x = 0, y = 0;  // pixels, origin top-left
     if (!hud || !hud->HeartBarOnScreen(x, y)) return fallback;
-    Vec3 w = cam->ScreenToWorldPoint({x, static_cast<float>(Camera::ScreenHeight()) - y, 0});
+    Vec3 w = cam->ScreenToWorldPoint(Camera::TopLeftToScreen({x, y}));
     w.z = fallback.z;
     return w;
 }

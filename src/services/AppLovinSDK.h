@@ -26,7 +26,7 @@ struct SdkConfiguration;
 
 class AppLovinSDK {
 public:
-    /// The one instance, created on first use.
+    /// The current engine's instance, made on first use and destroyed with the engine.
     static AppLovinSDK& Instance();
 
     /// Subscribes to the SDK's initialised event, passes the key and

@@ -12,7 +12,8 @@
 
 class FirebaseSDK {
 public:
-    /// The one instance, created on first use (which starts the dependency check).
+    /// The current engine's instance, made on first use (which starts the dependency check) and
+    /// destroyed with the engine.
     static FirebaseSDK& Instance();
 
     /// Sends event `name` with the one string parameter `key` = `value`, once

@@ -44,7 +44,7 @@ public:
     /// A window's parameter array as an opener hands it over; absent: keep (or start with) none.
     using Param = std::optional<std::vector<engine::UIValue>>;
 
-    /// The one manager, made on first use and never destroyed.
+    /// The current engine's manager, made on first use and destroyed with the engine.
     static FguiManager& Instance();
 
     /// Sets the UI root's scale for the 1080 × 1920 design resolution and adds the default packages.

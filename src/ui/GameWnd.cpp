@@ -265,8 +265,7 @@ void GameWnd::PlaceHint() {
     GComponent* pane = contentPane();
     if (!root || !cam || !hintCom || !pane) return;
     const Vec3 screen = cam->WorldToScreenPoint(mHintWorld);
-    const Vec2 at =
-        pane->RootToLocal(root->GlobalToLocal({screen.x, static_cast<float>(Camera::ScreenHeight()) - screen.y}));
+    const Vec2 at = pane->RootToLocal(root->GlobalToLocal(Camera::ScreenToTopLeft(screen)));
     const float w = hintCom->width(), h = hintCom->height();
     // Above the prop, pointing down; under it when the prop is high on the screen.
     const bool below = at.y - kHintGap - h < pane->height() * 0.22f;
@@ -312,7 +311,8 @@ void GameWnd::CreateHeart(const EventParam& param) {
     if (!root || !heartList) return;
     const Vec3 world = param.GetVec3(0);
     const Vec3 screen = cam ? cam->WorldToScreenPoint(world) : Vec3{};
-    const Vec2 start = root->GlobalToLocal({screen.x, static_cast<float>(Camera::ScreenHeight()) - screen.y - 300.0f});
+    const Vec2 onScreen = Camera::ScreenToTopLeft(screen);
+    const Vec2 start = root->GlobalToLocal({onScreen.x, onScreen.y - 300.0f});
     const int target = LevelManager::Instance().GetLevelTargetCount();
     if (createHeartTimes >= target) --createHeartTimes;
     GObject* slot = heartList->GetChildAt(createHeartTimes);

@@ -57,7 +57,7 @@ void GuideWnd::ShowUI() {
     engine::GRoot* root = engine::GRoot::inst();
     if (world && camera && root) {
         const engine::Vec3 screen = camera->WorldToScreenPoint(*world);
-        point = root->GlobalToLocal({screen.x, static_cast<float>(engine::Camera::ScreenHeight()) - screen.y});
+        point = root->GlobalToLocal(engine::Camera::ScreenToTopLeft(screen));
         pinned = true;
     }
 

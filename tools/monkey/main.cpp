@@ -139,9 +139,7 @@ private:
     int Between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(mRandom); }
 
     // Pointer pixels have the origin at the bottom-left; the state's rectangles the top-left.
-    engine::Vec2 Pointer(float x, float yFromTop) const {
-        return {x, static_cast<float>(mEngine->screenHeight()) - yFromTop};
-    }
+    engine::Vec2 Pointer(float x, float yFromTop) const { return mEngine->GetInput().ScreenToPointer({x, yFromTop}); }
 
     std::string Step(int frames) {
         for (int i = 0; i < frames; ++i) mEngine->Frame();

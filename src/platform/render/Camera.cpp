@@ -17,6 +17,9 @@ int Camera::ScreenHeight() {
     return e ? e->screenHeight() : 0;
 }
 
+Vec2 Camera::ScreenToTopLeft(Vec3 screen) { return {screen.x, static_cast<float>(ScreenHeight()) - screen.y}; }
+Vec3 Camera::TopLeftToScreen(Vec2 topLeft) { return {topLeft.x, static_cast<float>(ScreenHeight()) - topLeft.y, 0}; }
+
 Camera* Camera::main() {
     RenderModule* m = RenderModule::Current();
     return m ? m->MainCamera() : nullptr;

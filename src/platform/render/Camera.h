@@ -35,6 +35,10 @@ public:
     /// Screen size in pixels of the current engine.
     static int ScreenWidth();
     static int ScreenHeight();
+    /// Screen pixels (origin bottom-left) as the UI and touches count them (origin top-left), and
+    /// back: the one y flip between a camera's screen and the UI. z is dropped, and comes back as 0.
+    static Vec2 ScreenToTopLeft(Vec3 screen);
+    static Vec3 TopLeftToScreen(Vec2 topLeft);
     /// The main camera of the current engine (tagged "MainCamera", else the first), or null.
     static Camera* main();
 
