@@ -6,6 +6,7 @@
 #include "flow/GameControl.h"
 #include "flow/LevelManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "playfield/Animal.h"
@@ -14,13 +15,17 @@
 #include "playfield/PropSupport.h"
 #include "playfield/Rope.h"
 #include "playfield/Seesaw.h"
+#include "playfield/WorldEdges.h"
 
 using namespace engine;
 
 namespace {
 constexpr int kLookEvery = 10;             // physics steps between looks (0.2 s)
 constexpr float kNearer = 0.1f;            // world units that count as coming nearer
-constexpr float kStill = 0.2f;             // world units per second below which a body rests
+constexpr float kWent = 0.3f;              // world units a body must go to count as going somewhere
+constexpr float kTurned = 15.0f;           // degrees a body must turn to count as going somewhere
+constexpr float kReach = 2.0f;             // world units beyond a pair a body let go may still reach
+constexpr float kBelowFeet = 1.0f;         // world units under the lower partner that still count
 
 GameObject* LevelRoot(const GameObject& self) {
     Transform* p = self.transform().parent();
@@ -46,8 +51,16 @@ void DeadEndWatch::Start() {
     Take(*root, mSwitches);
     std::vector<Rigidbody2D*> bodies;
     root->GetComponentsInChildren<Rigidbody2D>(bodies);
-    for (Rigidbody2D* b : bodies)
-        if (!b->GetComponent<Animal>() && !b->GetComponent<Arrow>()) mBodies.emplace_back(b);
+    // A rope's segments are left out: what a rope holds moves with it, and
+    // a loose segment kicked about by the lovers changes nothing.
+    for (Rigidbody2D* b : bodies) {
+        const Transform* parent = b->transform().parent();
+        if (b->GetComponent<Animal>() || b->GetComponent<Arrow>() || (parent && parent->gameObject().GetComponent<Rope>()))
+            continue;
+        mBodies.emplace_back(b);
+    }
+    mRest.resize(mBodies.size());
+    Settle();
     mArrows.reserve(64);
     mPairs.reserve(4);
 }
@@ -77,6 +90,7 @@ void DeadEndWatch::Look(float dt) {
     // A new arrow may have changed everything: look afresh.
     if (control.arrowsUsed() != mArrowsSeen) {
         mArrowsSeen = control.arrowsUsed();
+        Settle();
         for (Pair& p : mPairs) p.since = 0.0f;
         if (mAnnounced) {
             mAnnounced = false;
@@ -84,7 +98,7 @@ void DeadEndWatch::Look(float dt) {
                 if (a && !a->lost()) a->Halt(false);
         }
     }
-    const bool quiet = !SomethingElseMoves() && !SomethingLeftToShoot();
+    const bool still = !SomethingElseMoves();
     int free = 0, walking = 0;
     bool anyLost = false, anyStuck = false;
     for (auto& h : mAnimals) {
@@ -104,11 +118,18 @@ void DeadEndWatch::Look(float dt) {
         if (!partner || partner->lost() || partner->state == AnimalState::MatchEnd) continue;  // a broken pair
         if (&a->gameObject() > &partner->gameObject()) continue;  // each pair once
         Pair& p = Track(*a, *partner);
-        const float d = Vec3::Distance(a->transform().position(), partner->transform().position());
+        const Vec3 pa = a->transform().position(), pb = partner->transform().position();
+        const float d = Vec3::Distance(pa, pb);
+        Span span;
+        span.a = &a->gameObject();
+        span.b = &partner->gameObject();
+        span.left = std::min(pa.x, pb.x) - kReach;
+        span.right = std::max(pa.x, pb.x) + kReach;
+        span.bottom = std::min(pa.y, pb.y) - kBelowFeet;
         if (d < p.nearest - kNearer) {
             p.nearest = d;
             p.since = 0.0f;
-        } else if (quiet) {
+        } else if (still && !SomethingLeftFor(span)) {
             p.since += dt;
         } else {
             p.since = 0.0f;
@@ -137,30 +158,66 @@ void DeadEndWatch::Look(float dt) {
     control.LevelDeadEnd(mVerdict);
 }
 
-bool DeadEndWatch::SomethingElseMoves() const {
+void DeadEndWatch::Settle() {
+    for (std::size_t i = 0; i < mBodies.size(); ++i)
+        if (const Rigidbody2D* b = mBodies[i].Get())
+            mRest[i] = {b->position().x, b->position().y, b->rotation(), 0.0f, 0.0f};
+}
+
+bool DeadEndWatch::SomethingElseMoves() {
     GameObject* root = LevelRoot(gameObject());
     if (!root) return false;
     mArrows.clear();
     root->GetComponentsInChildren<Arrow>(mArrows);
     for (const Arrow* a : mArrows)
         if (!a->mStop && (a->state() == Arrow::State::Flying || a->state() == Arrow::State::Bounced)) return true;
-    for (const auto& h : mBodies) {
-        const Rigidbody2D* b = h.Get();
+    // A body goes somewhere when it gets farther from where it stood at the
+    // last shot than it has been so far: a crate rocked on the spot by the
+    // lovers' hops goes nowhere, nor does anything that fell out of the world.
+    bool moved = false;
+    for (std::size_t i = 0; i < mBodies.size(); ++i) {
+        const Rigidbody2D* b = mBodies[i].Get();
         if (!b || b->bodyType() != RigidbodyType2D::Dynamic) continue;
-        if (b->velocity().Magnitude() > kStill || std::fabs(b->angularVelocity()) > 20.0f) return true;
+        const Vec2 at = b->position();
+        if (at.y < WorldEdges::kLostBelow) continue;
+        Rest& r = mRest[i];
+        const float went = std::hypot(at.x - r.x, at.y - r.y);
+        const float turned = std::fabs(b->rotation() - r.angle);
+        if (went > r.farthest + kWent) {
+            r.farthest = went;
+            moved = true;
+        }
+        if (turned > r.turned + kTurned) {
+            r.turned = turned;
+            moved = true;
+        }
     }
+    return moved;
+}
+
+bool DeadEndWatch::Near(const GameObject& body, const Span& pair) {
+    if (&body == pair.a || &body == pair.b) return true;
+    const Vec3 p = body.transform().position();
+    return p.x >= pair.left && p.x <= pair.right && p.y >= pair.bottom;
+}
+
+bool DeadEndWatch::CouldReach(const GameObject& body, const Span& pair, bool viaSeesaw) const {
+    if (Near(body, pair)) return true;
+    // A stone let go may fire a seesaw, which launches its target wherever it is.
+    if (!viaSeesaw || body.layer() != LayerMask::NameToLayer("Stone")) return false;
+    for (const auto& s : mSeesaws)
+        if (s && !s->mIsTrigger && s->target && Near(*s->target.Get(), pair)) return true;
     return false;
 }
 
-bool DeadEndWatch::SomethingLeftToShoot() const {
+bool DeadEndWatch::SomethingLeftFor(const Span& pair) const {
     for (const auto& r : mRopes)
-        if (r && !r->Cut()) return true;
-    for (const auto& s : mSeesaws)
-        if (s && !s->mIsTrigger) return true;
+        if (r && !r->Cut() && r->EndPos && CouldReach(*r->EndPos.Get(), pair, true)) return true;
     for (const auto& m : mSwitches) {
         if (!m) continue;
         for (const auto& t : m->Triggers)
-            if (const Rigidbody2D* body = prop::BodyOf(t); body && body->bodyType() != RigidbodyType2D::Dynamic)
+            if (const Rigidbody2D* body = prop::BodyOf(t);
+                body && body->bodyType() != RigidbodyType2D::Dynamic && CouldReach(*t.Get(), pair, true))
                 return true;
     }
     return false;

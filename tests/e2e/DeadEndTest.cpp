@@ -2,7 +2,9 @@
 // two pairs on floors that never meet, bring the fail window within a few
 // seconds, the footsteps stop, and the window's restart plays the level afresh
 // while continue goes back to it. A pair held up by something still left to
-// shoot is no dead end.
+// shoot that could reach it is no dead end; a prop far away from the pair, a
+// cut rope's pieces falling out of the world or kicked about by the lovers'
+// hops, hold nothing back.
 
 #include <fstream>
 
@@ -17,17 +19,19 @@ constexpr int kPoll = 10;  // frames between state lines
 
 class DeadEnd : public e2e::ScriptTest {
 protected:
-    /// The game's assets with the walled-apart lovers as level 1, for --assets.
-    std::string WalledApart() {
-        const auto assets = dir.path() / "assets";
+    /// The game's assets with a fixture level (tests/fixtures/levels/NAME.json) as level 1, for --assets.
+    std::string WithLevel(const std::string& name) {
+        const auto assets = dir.path() / ("assets-" + name);
         if (!std::filesystem::exists(assets)) {
             std::filesystem::copy(CUPID_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
-            std::filesystem::copy_file(std::string(CUPID_TEST_FIXTURES) + "/levels/walled.json",
+            std::filesystem::copy_file(std::string(CUPID_TEST_FIXTURES) + "/levels/" + name + ".json",
                                        assets / "Level" / "001.json",
                                        std::filesystem::copy_options::overwrite_existing);
         }
         return "--assets '" + assets.string() + "'";
     }
+    /// The walled-apart lovers as level 1.
+    std::string WalledApart() { return WithLevel("walled"); }
     void SaveLevel(int level) {
         std::filesystem::create_directories(dir.path() / "save");
         std::ofstream(dir.path() / "save" / "settings.json")
@@ -134,6 +138,69 @@ TEST_F(DeadEnd, RestartPlaysTheLevelAfreshAndContinueGoesBackToIt) {
     EXPECT_TRUE(fresh["arrows"].empty());
     EXPECT_FALSE(AnyLost(fresh));
     for (const auto& a : fresh["animals"]) EXPECT_EQ(a["state"], "Normal");
+}
+
+// Lovers walled apart, and each time something left that the watch must weigh:
+// a crate on an uncut rope far off to the left (it can reach neither), or the
+// two-couple level 15 after its rope is cut, where the orc on the balcony and
+// the dog on the meadow are in love with each other (floors that never meet),
+// the rope's pieces fall out of the world and the dog hops on the loose ones.
+struct StuckCase {
+    const char* name;
+    const char* fixture;  // a level of tests/fixtures/levels as level 1, or null
+    int level;
+    const char* drags;
+};
+
+class StuckWithSomethingLeft : public DeadEnd, public ::testing::WithParamInterface<StuckCase> {};
+
+TEST_P(StuckWithSomethingLeft, BringsTheFailWindow) {
+    const StuckCase& c = GetParam();
+    SaveLevel(c.level);
+    const PlayRun r = Script(Play(c.drags, 900), c.fixture ? WithLevel(c.fixture) : "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The last of the pair hit, then five seconds without coming nearer once they stand still.
+    int hit = -1;
+    for (std::size_t i = 0; i < r.states.size() && hit < 0; ++i) {
+        int inLove = 0;
+        for (const auto& a : r.states[i]["animals"]) inLove += a["state"] == "Match" ? 1 : 0;
+        if (inLove >= 2) hit = static_cast<int>(i);
+    }
+    ASSERT_GE(hit, 0) << "a pair in love";
+    const int failed = FirstWith(r.states, [](const json& s) { return HasWindow(s, "FailUI"); });
+    ASSERT_GE(failed, 0) << "no fail window";
+    EXPECT_GE((failed - hit) * kPoll, 300);
+    EXPECT_LE((failed - hit) * kPoll, 720);
+    EXPECT_TRUE(Logged(r.states, "cannot be finished (stuck)"));
+    EXPECT_EQ(r.states[failed]["level"]["pairs"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StuckWithSomethingLeft,
+    ::testing::Values(StuckCase{"AFarRope", "walled_far_rope", 1, kWalledApart},
+                      StuckCase{"ACutRopesPieces", nullptr, 15,
+                                "drag 511 1126 569 794 10\nwait 180\n"  // the rope: the crate falls
+                                "drag 525 1085 555 835 10\nwait 30\n"   // the orc on the balcony
+                                "drag 359 1084 721 836 10\nwait 1\n"}),  // the dog on the meadow
+    [](const ::testing::TestParamInfo<StuckCase>& i) { return std::string(i.param.name); });
+
+// Lovers walled apart; far off to the left a stone hangs over a seesaw that
+// launches her. The stone is nowhere near them, but the seesaw it fires
+// reaches her: no window however long they wait, and cutting the stone down
+// flings her over the wall to him.
+TEST_F(DeadEnd, AStoneThatLaunchesALoverFromAfarIsNoDeadEnd) {
+    SaveLevel(1);
+    const PlayRun r = Script(Play("drag 392 986 688 934 10\nwait 100\n"   // him
+                                  "drag 466 1119 614 801 10\nwait 1\n",  // her
+                                  720) +
+                                 "drag 492 1231 588 689 10\nwait 300\nstate\n",  // the stone's rope
+                             WithLevel("walled_catapult"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    int inLove = 0;
+    for (const auto& a : r.states[r.states.size() - 2]["animals"]) inLove += a["state"] == "Match" ? 1 : 0;
+    EXPECT_EQ(inLove, 2) << "both hit, and stuck at the wall";
+    for (const auto& s : r.states) EXPECT_FALSE(HasWindow(s, "FailUI"));
+    EXPECT_EQ(r.states.back()["level"]["pairs"], 1) << "the seesaw flings her over";
 }
 
 // Level 9: both lovers hit, the crate between them; the stone's rope is still uncut.
