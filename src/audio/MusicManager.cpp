@@ -1,7 +1,6 @@
 #include "audio/MusicManager.h"
 
 #include "flow/DontDestroy.h"
-#include "game/GameServices.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
@@ -20,8 +19,6 @@ constexpr float kPausedMusicVolume = 0.35f;
 // One-shot objects stay this long after their clip ends.
 constexpr float kOneShotLinger = 1.0f;
 }  // namespace
-
-MusicManager& MusicManager::Instance() { return GameServices::Current().Get<MusicManager>(); }
 
 MusicManager::MusicManager() {
     engine::Engine* e = engine::Engine::Current();

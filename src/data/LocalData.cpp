@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "game/GameServices.h"
 #include "platform/core/Debug.h"
 #include "platform/store/SettingsStore.h"
 
@@ -129,8 +128,6 @@ std::optional<AssetbundleResource> AssetbundleResource::FromJson(std::string_vie
 }
 
 // ---- LocalData ------------------------------------------------------------------
-
-LocalData& LocalData::Instance() { return GameServices::Current().Get<LocalData>(); }
 
 int LocalData::Level() const {
     const int level = PlayerPrefs::GetInt("Level", 1);

@@ -2,10 +2,7 @@
 
 #include <cmath>
 
-#include "game/GameServices.h"
 #include "platform/render/Material.h"
-
-ToolsManager& ToolsManager::Instace() { return GameServices::Current().Get<ToolsManager>(); }
 
 std::string ToolsManager::NumberFormatString(int _target, int _cout, std::string_view _formatStr) const {
     // 64-bit so that extreme counts cannot overflow.

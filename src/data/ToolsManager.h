@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/GameServices.h"
 #include "platform/core/Random.h"
 
 namespace engine {

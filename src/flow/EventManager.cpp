@@ -4,7 +4,6 @@
 #include <charconv>
 #include <string>
 
-#include "game/GameServices.h"
 #include "platform/core/Debug.h"
 
 const char* EventKeyName(EventKey key) {
@@ -52,8 +51,6 @@ std::string_view CallBack::MethodNameIn(std::string_view signature) {
     if (!name.empty() && name.front() == '&') name.remove_prefix(1);
     return name;
 }
-
-EventManager& EventManager::Instace() { return GameServices::Current().Get<EventManager>(); }
 
 void EventManager::AddEvent(EventKey eventType, const CallBack& callBack) {
     auto it = mEventPool.find(eventType);

@@ -9,7 +9,6 @@
 #include "flow/EventManager.h"
 #include "flow/LevelManager.h"
 #include "flow/PlayHud.h"
-#include "game/GameServices.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
@@ -58,8 +57,6 @@ void DestroyChildren(GameObject* parent) {
         DestroyImmediate(&parent->transform().GetChild(i)->gameObject());
 }
 }  // namespace
-
-GameControl& GameControl::Instance() { return GameServices::Current().Get<GameControl>(); }
 
 Transform* GameControl::StayMatchTrans() const {
     GameObject* o = mStayMatchTrans.Get();

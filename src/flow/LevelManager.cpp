@@ -9,7 +9,6 @@
 #include "data/LocalData.h"
 #include "data/Stars.h"
 #include "flow/GameControl.h"
-#include "game/GameServices.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
@@ -18,8 +17,6 @@
 #include "services/FirebaseSDK.h"
 #include "ui/FguiManager.h"
 #include "ui/SucWnd.h"
-
-LevelManager& LevelManager::Instance() { return GameServices::Current().Get<LevelManager>(); }
 
 void LevelManager::Init() {
     if (levelCfg) return;

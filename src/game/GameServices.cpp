@@ -51,3 +51,19 @@ GameServices& GameServices::Current() {
     static GameServices detached;
     return detached;
 }
+
+// Each service's accessor, written here beside the owner so that no service's folder
+// needs to know it: the services only befriend it.
+EventManager& EventManager::Instace() { return GameServices::Current().Get<EventManager>(); }
+GameControl& GameControl::Instance() { return GameServices::Current().Get<GameControl>(); }
+LevelManager& LevelManager::Instance() { return GameServices::Current().Get<LevelManager>(); }
+GamesManager& GamesManager::Instance() { return GameServices::Current().Get<GamesManager>(); }
+FguiManager& FguiManager::Instance() { return GameServices::Current().Get<FguiManager>(); }
+EventDotSDK& EventDotSDK::Instance() { return GameServices::Current().Get<EventDotSDK>(); }
+SDKManager& SDKManager::Instance() { return GameServices::Current().Get<SDKManager>(); }
+AppLovinAndroidSDK& AppLovinAndroidSDK::Instance() { return GameServices::Current().Get<AppLovinAndroidSDK>(); }
+FirebaseSDK& FirebaseSDK::Instance() { return GameServices::Current().Get<FirebaseSDK>(); }
+AppLovinSDK& AppLovinSDK::Instance() { return GameServices::Current().Get<AppLovinSDK>(); }
+MusicManager& MusicManager::Instance() { return GameServices::Current().Get<MusicManager>(); }
+ToolsManager& ToolsManager::Instace() { return GameServices::Current().Get<ToolsManager>(); }
+LocalData& LocalData::Instance() { return GameServices::Current().Get<LocalData>(); }

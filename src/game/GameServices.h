@@ -4,8 +4,9 @@
 // whole process) the services live as long as the process.
 //
 // Game code does not name this class: each service keeps its own class-wide
-// accessor (GameControl::Instance(), EventManager::Instace(), ...), which
-// reaches here. A service is made on its first use and destroyed with the
+// accessor (GameControl::Instance(), EventManager::Instace(), ...), defined in
+// GameServices.cpp, which reaches here; a service's own folder only befriends
+// this class and never includes it. A service is made on its first use and destroyed with the
 // engine, after every scene object is gone (so a component's teardown may
 // still reach the services), in the order written in GameServices.cpp.
 // Outside any engine (a tool, or a test of one table) the services live in
@@ -43,8 +44,8 @@ public:
     /// The services of the current engine (made on first use).
     static GameServices& Current();
 
-    /// The service of type `T`, made on first use. Instantiated in the
-    /// service's own source, where `T` is complete.
+    /// The service of type `T`, made on first use. Instantiated in
+    /// GameServices.cpp, where every service is complete.
     template <class T>
     T& Get() {
         std::unique_ptr<T>& slot = std::get<std::unique_ptr<T>>(mServices);

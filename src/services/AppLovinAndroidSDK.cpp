@@ -1,11 +1,8 @@
 #include "services/AppLovinAndroidSDK.h"
-#include "game/GameServices.h"
 
 #include <string>
 
 using engine::Sdk;
-
-AppLovinAndroidSDK& AppLovinAndroidSDK::Instance() { return GameServices::Current().Get<AppLovinAndroidSDK>(); }
 
 void AppLovinAndroidSDK::RunCallback(const std::function<void()>& callback) {
     // A copy: the callback may ask for another rewarded ad while it runs.

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/GameServices.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/ui/tween/GTween.h"
 
 using engine::Sdk;
-
-AppLovinSDK& AppLovinSDK::Instance() { return GameServices::Current().Get<AppLovinSDK>(); }
 
 // The ad units are read once, from the settings of the engine the service belongs to.
 AppLovinSDK::AppLovinSDK() {

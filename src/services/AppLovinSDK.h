@@ -13,7 +13,6 @@
 #include <functional>
 #include <string>
 
-#include "game/GameServices.h"
 #include "platform/core/Handle.h"
 
 namespace engine {

@@ -1,9 +1,6 @@
 #include "services/EventDotSDK.h"
-#include "game/GameServices.h"
 
 using engine::Sdk;
-
-EventDotSDK& EventDotSDK::Instance() { return GameServices::Current().Get<EventDotSDK>(); }
 
 void EventDotSDK::InitSDK() {
     if (mJo) return;

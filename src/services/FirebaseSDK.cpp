@@ -2,14 +2,11 @@
 
 #include <chrono>
 
-#include "game/GameServices.h"
 #include "platform/core/Debug.h"
 #include "platform/sdk/Analytics.h"
 
 using engine::Debug;
 using engine::Sdk;
-
-FirebaseSDK& FirebaseSDK::Instance() { return GameServices::Current().Get<FirebaseSDK>(); }
 
 // The check starts with the instance; the instance lives as long as the SDK
 // module that reports to it (both belong to one engine).

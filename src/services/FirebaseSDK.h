@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "game/GameServices.h"
 #include "platform/sdk/DependencyStatus.h"
 
 class FirebaseSDK {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "data/Constants.h"
-#include "game/GameServices.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/GComponent.h"
@@ -29,8 +28,6 @@ int SortingOrderOf(WndLayer layer) {
     }
     return 0;
 }
-
-FguiManager& FguiManager::Instance() { return GameServices::Current().Get<FguiManager>(); }
 
 FguiManager::~FguiManager() { Forget(); }
 

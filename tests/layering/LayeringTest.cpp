@@ -1,15 +1,20 @@
 // The layering of the source tree, read from its #include lines:
 //   platform/  the engine; includes only itself (and SDL, Box2D, the SDK edges)
-//   flow/ data/ playfield/ camera/ ui/ audio/ effects/ services/
-//              the game; includes platform/ and game folders, never SDL or Box2D
+//   game/      the game's root: boot, component registration, the service owner;
+//              includes every game folder; only the program includes it
+//   ui/ > playfield/ > flow/ > data/ services/ audio/ camera/ effects/
+//              the game's folders, each including platform/ and the folders below it
+//              (never SDL or Box2D); the few includes that still go up are listed
 //   app/       the program: command line, automation; includes anything but SDL or Box2D
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -51,6 +56,21 @@ std::vector<Include> IncludesUnder(const fs::path& folder) {
 
 std::string TopFolder(const std::string& path) { return path.substr(0, path.find('/')); }
 
+// How high each game folder stands: a folder includes its own rank and the ranks below it.
+const std::map<std::string, int> kRank = {{"data", 0}, {"services", 0},  {"audio", 0}, {"camera", 0}, {"effects", 0},
+                                          {"flow", 1}, {"playfield", 2}, {"ui", 3},    {"game", 4}};
+
+// The includes that still go up the game's folders (file, included header). A new one fails
+// the check below; one that goes away need only leave this list.
+const std::set<std::pair<std::string, std::string>> kKnownUpward = {
+    {"audio/MusicManager.cpp", "flow/DontDestroy.h"}, {"flow/GameControl.cpp", "playfield/DeadEndWatch.h"},
+    {"flow/GameControl.cpp", "playfield/Fx.h"},       {"flow/GameControl.cpp", "playfield/WorldEdges.h"},
+    {"flow/GameControl.cpp", "ui/FailWnd.h"},         {"flow/GameControl.cpp", "ui/FguiManager.h"},
+    {"flow/GameControl.cpp", "ui/SettingWnd.h"},      {"flow/GameSceneEntry.cpp", "ui/FguiManager.h"},
+    {"flow/LevelManager.cpp", "ui/FguiManager.h"},    {"flow/LevelManager.cpp", "ui/SucWnd.h"},
+    {"playfield/TouchWnd.h", "ui/UIBase.h"},
+};
+
 bool IsSdlOrBox2D(const Include& inc) {
     const std::string t = inc.target;
     return t.rfind("SDL", 0) == 0 || t.rfind("box2d/", 0) == 0 || t.rfind("SDL2/", 0) == 0;
@@ -88,10 +108,45 @@ TEST(Layering, TheGameNeverReachesIntoTheProgram) {
     EXPECT_TRUE(offenders.empty()) << ::testing::PrintToString(offenders);
 }
 
+TEST(Layering, OnlyTheProgramIncludesTheGamesRoot) {
+    // Boot, registration and the service owner know every folder; a folder below that needs the
+    // owner (to befriend it) declares the class instead.
+    std::vector<std::string> offenders;
+    for (const auto& entry : fs::directory_iterator(kSrc)) {
+        const std::string folder = entry.path().filename().string();
+        if (!entry.is_directory() || folder == "app" || folder == "game") continue;
+        for (const Include& inc : IncludesUnder(folder))
+            if (!inc.angled && TopFolder(inc.target) == "game") offenders.push_back(Where(inc));
+    }
+    EXPECT_TRUE(offenders.empty()) << ::testing::PrintToString(offenders);
+}
+
+TEST(Layering, TheGamesFoldersIncludeOnlyDownwardBeyondTheKnownFew) {
+    std::vector<std::string> offenders;
+    for (const auto& [folder, rank] : kRank)
+        for (const Include& inc : IncludesUnder(folder)) {
+            if (inc.angled) continue;
+            const auto target = kRank.find(TopFolder(inc.target));
+            if (target == kRank.end() || target->second <= rank) continue;
+            if (!kKnownUpward.count({inc.file.generic_string(), inc.target})) offenders.push_back(Where(inc));
+        }
+    EXPECT_TRUE(offenders.empty()) << ::testing::PrintToString(offenders);
+}
+
+TEST(Layering, EveryGameFolderHasARank) {
+    for (const std::string& folder : kGame) EXPECT_TRUE(kRank.count(folder)) << folder;
+    for (const auto& entry : fs::directory_iterator(kSrc)) {
+        const std::string folder = entry.path().filename().string();
+        if (!entry.is_directory() || folder == "platform" || folder == "app") continue;
+        EXPECT_TRUE(kGame.count(folder)) << folder << " is checked by none of the rules above";
+    }
+}
+
 TEST(Layering, TheCheckSeesTheTree) {
     // A moved source folder must not turn the checks above into empty passes.
     EXPECT_GT(IncludesUnder("platform").size(), 100u);
     EXPECT_GT(IncludesUnder("flow").size(), 20u);
+    EXPECT_GT(IncludesUnder("game").size(), 10u);
     bool platformUsesSdl = false;
     for (const Include& inc : IncludesUnder("platform")) platformUsesSdl = platformUsesSdl || IsSdlOrBox2D(inc);
     EXPECT_TRUE(platformUsesSdl);
