@@ -12,6 +12,7 @@
 #include "app/StateReport.h"
 #include "app/web/Browser.h"
 #include "audio/MusicManager.h"
+#include "data/GameTables.h"
 #include "effects/EffectComponents.h"
 #include "flow/GameSceneEntry.h"
 #include "flow/GamesManager.h"
@@ -21,6 +22,7 @@
 #include "platform/StopSignal.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Resources.h"
 #include "platform/core/SafeFile.h"
 #include "platform/core/SceneManager.h"
 #include "platform/physics/Physics2D.h"
@@ -309,6 +311,11 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     // In a browser the music comes after the first frame: not missing, only late.
     if constexpr (web::kInBrowser) engine::AudioModule::Of(eng).ExpectLater(web::LateFiles());
+    // The game's tables first: without them no level can be played.
+    if (std::string bad; !GameTables::CheckAll(eng.GetResources().root(), bad)) {
+        err << "cupid: " << bad << "\n";
+        return 1;
+    }
     // The run starts in the loading scene, which goes on to the game scene.
     if (!eng.Scenes().LoadSceneNow(o.scene)) {
         err << "cupid: the game's scenes are missing or broken (see the log above); is --assets right?\n";

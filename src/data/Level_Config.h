@@ -1,7 +1,7 @@
 #pragma once
 // The level table: which level template to load, how many pairs pass the
-// level, and which background goes behind it. 25 rows, built in code at first
-// use and never changed; the saved level number cycles through them.
+// level, and which background goes behind it. 25 rows, read from Config/Level.json at
+// first use and never changed; the saved level number cycles through them.
 
 #include <string>
 #include <string_view>
@@ -18,5 +18,7 @@ struct Level_ConfigData {
 class Level_Config : public ConfigTable<Level_Config, Level_ConfigData> {
 private:
     friend ConfigTable;
-    static void Build(Map& rows);
+    static constexpr const char* kFile = "Config/Level";
+    static constexpr const char* kWhat = "level table";
+    static bool ReadRow(table::RowReader& row, Map& rows, std::string& error);
 };

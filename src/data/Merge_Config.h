@@ -1,6 +1,6 @@
 #pragma once
-// The pairing table: which two characters make which baby. 21 rows, built in
-// code at first use and never changed. Play control walks it in row order and
+// The pairing table: which two characters make which baby. 21 rows, read from
+// Config/Merge.json at first use and never changed. Play control walks it in row order and
 // takes the first row holding the pair, in either order.
 
 #include <string>
@@ -19,5 +19,7 @@ class Merge_Config : public ConfigTable<Merge_Config, Merge_ConfigData> {
     // Get("") finds the last row: its key really is the empty text.
 private:
     friend ConfigTable;
-    static void Build(Map& rows);
+    static constexpr const char* kFile = "Config/Merge";
+    static constexpr const char* kWhat = "pairing table";
+    static bool ReadRow(table::RowReader& row, Map& rows, std::string& error);
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The character table: the resource template of each character and a baby's
-// icon name. 30 rows, built in code at first use and never changed. Only
+// icon name. 30 rows, read from Config/Person.json at first use and never changed. Only
 // babies are instantiated from it ("Prefab/" + PreabName); adults come with
 // the level templates.
 
@@ -18,5 +18,7 @@ struct Person_ConfigData {
 class Person_Config : public ConfigTable<Person_Config, Person_ConfigData> {
 private:
     friend ConfigTable;
-    static void Build(Map& rows);
+    static constexpr const char* kFile = "Config/Person";
+    static constexpr const char* kWhat = "character table";
+    static bool ReadRow(table::RowReader& row, Map& rows, std::string& error);
 };

@@ -35,6 +35,7 @@ int LevelManager::LevelToPlay() const {
 
 std::string LevelManager::GetCurLevelId() const {
     const int n = static_cast<int>(levelCfg->size());
+    if (n == 0) return "1";  // no level table (logged when it was read): nothing to cycle through
     const int level = LevelToPlay();
     if (level <= n) return std::to_string(level);
     const int r = level % n;
@@ -51,6 +52,7 @@ void LevelManager::PlaceLevel() {
         engine::Debug::Log("LevelManager: no level row \"" + mCurLevelId + "\"; playing level 1");
         mCurLevelId = std::to_string(1);
         row = Level_Config::Get(mCurLevelId);
+        if (!row) return;  // no level table at all (its log line said why)
     }
     auto tmpl = engine::Resources::Load(std::string(LoadResUrl::Level) + row->Level);
     mLevelTarget = row->Target;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "TestEngine.h"
+#include "data/GameTables.h"
 #include "data/Level_Config.h"
 #include "data/Merge_Config.h"
 #include "data/Person_Config.h"
@@ -210,4 +214,98 @@ TEST_F(ConfigTablesTest, LoadingAgainKeepsTheRowCounts) {
     EXPECT_EQ(Merge_Config::GetAll().size(), 21u);
     EXPECT_EQ(Person_Config::GetAll().size(), 30u);
     EXPECT_EQ(Level_Config::Get("3"), before);  // the rows were not rebuilt
+}
+
+namespace {
+
+// A copy of the game's table files in a folder of its own, with one file replaced.
+class TableFiles {
+public:
+    TableFiles() {
+        std::filesystem::create_directories(dir.path() / "Config");
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(CUPID_ASSETS_DIR) / "Config"))
+            std::filesystem::copy_file(e.path(), dir.path() / "Config" / e.path().filename());
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir.path() / "Config" / name, std::ios::binary | std::ios::trunc) << text;
+    }
+    const std::filesystem::path& root() const { return dir.path(); }
+
+private:
+    testutil::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(ConfigTablesTest, TheTablesComeFromTheirFilesAsWritten) {
+    TableFiles files;
+    files.Write("Level.json", R"([{"ID": "1", "Level": "007", "Target": 3, "PrefabBG": "bg2"},
+                                  {"ID": "x", "Level": "", "Target": 99, "PrefabBG": ""}])");
+    Level_Config::Map rows;
+    std::string error;
+    ASSERT_TRUE(Level_Config::Read(files.root(), rows, error)) << error;
+    ASSERT_EQ(Keys(rows), (std::vector<std::string>{"1", "x"}));
+    EXPECT_EQ(rows.Find("1")->Level, "007");
+    EXPECT_EQ(rows.Find("1")->Target, 3);
+    EXPECT_EQ(rows.Find("x")->Target, 99);
+    EXPECT_TRUE(GameTables::CheckAll(files.root(), error)) << error;
+    // The game's own tables pass the same check.
+    EXPECT_TRUE(GameTables::CheckAll(CUPID_ASSETS_DIR, error)) << error;
+}
+
+TEST_F(ConfigTablesTest, ABadTableFileFailsWholeWithOneLineNamingTheFileTheRowAndTheFault) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string text;  // empty: the file is removed
+        const char* says;
+    };
+    const std::string level = R"({"ID": "1", "Level": "001", "Target": 1, "PrefabBG": "bg3"})";
+    std::string many = "[";
+    for (int i = 0; i < 1001; ++i) many += (i ? ",{\"ID\":\"" : "{\"ID\":\"") + std::to_string(i) + "\"}";
+    many += "]";
+    const Case cases[] = {
+        {"missing file", "Level.json", "", "Level.json: file not found"},
+        {"not JSON", "Level.json", "[{\"ID\": \"1\",", "line 1"},
+        {"not a list", "Level.json", "{\"rows\": []}", "is not a list of rows"},
+        {"no rows", "Level.json", "[]", "has no rows"},
+        {"row not an object", "Level.json", "[" + level + ", 7]", "row 2 is not an object of columns"},
+        {"column missing", "Level.json", R"([{"ID": "1", "Level": "001", "Target": 1}])", "row 1 has no \"PrefabBG\""},
+        {"column unknown", "Level.json", R"([{"ID": "1", "Level": "001", "Target": 1, "PrefabBG": "bg3", "Bg": 2}])",
+         "row 1 has a column \"Bg\" the table does not have"},
+        {"text where a number goes", "Level.json", R"([{"ID": "1", "Level": "001", "Target": "1", "PrefabBG": "bg3"}])",
+         "row 1 has a \"Target\" that is not a whole number from 1 to 99 (\"1\")"},
+        {"number out of range", "Level.json", R"([{"ID": "1", "Level": "001", "Target": 0, "PrefabBG": "bg3"}])",
+         "\"Target\" that is not a whole number from 1 to 99 (0)"},
+        {"fraction", "Level.json", R"([{"ID": "1", "Level": "001", "Target": 1.5, "PrefabBG": "bg3"}])", "(1.5)"},
+        {"number where a text goes", "Person.json", R"([{"ID": 1, "PreabName": "White_m", "BabyIcon": ""}])",
+         "row 1 has a \"ID\" that is not a text (1)"},
+        {"repeated key", "Merge.json",
+         R"([{"ID": "1", "ManID": "1", "WomenID": "2", "BabyID": "13"},
+             {"ID": "1", "ManID": "3", "WomenID": "4", "BabyID": "11"}])",
+         "row 2 repeats the key \"1\""},
+        {"too many rows", "Merge.json", many, "more than 1000"},
+        {"nested too deep", "Level.json", std::string(300, '[') + std::string(300, ']'), "deep"},
+        {"too large", "Level.json", "[" + std::string(5 * 1024 * 1024, ' ') + "]", "more than the 4 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFiles files;
+        if (c.text.empty())
+            std::filesystem::remove(files.root() / "Config" / c.file);
+        else
+            files.Write(c.file, c.text);
+        std::string error;
+        EXPECT_FALSE(GameTables::CheckAll(files.root(), error));
+        EXPECT_NE(error.find(c.file), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        // The table read for play is empty rather than half read, and says why in the log.
+        Level_Config::Map rows;
+        std::string again;
+        if (std::string(c.file) == "Level.json") {
+            EXPECT_FALSE(Level_Config::Read(files.root(), rows, again));
+            EXPECT_TRUE(rows.empty());
+        }
+    }
 }

@@ -366,10 +366,10 @@ void NoteFault(Fault& f, const RunResult& r, const std::vector<Drag>& shots, con
 
 std::vector<Drag> PreviousSolution(int number, const std::filesystem::path& assetsDir) {
     const std::filesystem::path assets = assetsDir.empty() ? std::filesystem::path(CUPID_ASSETS_DIR) : assetsDir;
-    Level_Config::Load();
-    const int rows = static_cast<int>(Level_Config::GetAll().size());
+    const auto& table = Level_Config::GetAllIn(assets);
+    const int rows = static_cast<int>(table.size());
     const int prev = number > 1 ? number - 1 : rows;
-    const Level_ConfigData* row = Level_Config::Get(std::to_string((prev - 1) % std::max(rows, 1) + 1));
+    const Level_ConfigData* row = table.Find(std::to_string((prev - 1) % std::max(rows, 1) + 1));
     if (!row) return {};
     LevelReport p;
     p.templateName = row->Level;
@@ -394,8 +394,7 @@ CheckReport RunCheck(const CheckOptions& o) {
     report.options = o;
     const std::filesystem::path assets = o.assetsDir.empty() ? std::filesystem::path(CUPID_ASSETS_DIR) : o.assetsDir;
 
-    Level_Config::Load();
-    const auto& table = Level_Config::GetAll();
+    const auto& table = Level_Config::GetAllIn(assets);
     std::vector<int> numbers = o.levels;
     if (numbers.empty())
         for (int i = 1; i <= static_cast<int>(table.size()); ++i) numbers.push_back(i);
@@ -403,7 +402,7 @@ CheckReport RunCheck(const CheckOptions& o) {
         LevelReport l;
         l.number = n;
         l.id = std::to_string(n);
-        const Level_ConfigData* row = Level_Config::Get(l.id);
+        const Level_ConfigData* row = table.Find(l.id);
         if (!row) {
             l.problems.push_back("the level table has no row " + l.id);
             report.levels.push_back(l);
@@ -834,7 +833,7 @@ CheckReport RunCheck(const CheckOptions& o) {
     batch = {};
     std::vector<std::pair<int, std::vector<Drag>>> others;  // level number, solution
     for (int n = 1; n <= static_cast<int>(table.size()) && o.crossLevels; ++n) {
-        const Level_ConfigData* row = Level_Config::Get(std::to_string(n));
+        const Level_ConfigData* row = table.Find(std::to_string(n));
         if (!row) continue;
         LevelReport other;
         other.templateName = row->Level;
@@ -1064,8 +1063,7 @@ CheckReport RunCheck(const CheckOptions& o) {
 
 std::vector<Drag> CentreSolution(int level, const CheckOptions& o, int rounds, std::vector<float>& margin) {
     const std::filesystem::path assets = o.assetsDir.empty() ? std::filesystem::path(CUPID_ASSETS_DIR) : o.assetsDir;
-    Level_Config::Load();
-    const Level_ConfigData* row = Level_Config::Get(std::to_string(level));
+    const Level_ConfigData* row = Level_Config::GetAllIn(assets).Find(std::to_string(level));
     if (!row) return {};
     LevelReport l;
     l.templateName = row->Level;

@@ -260,8 +260,10 @@ int main(int argc, char** argv) {
         }
     }
     tools::UseDummyDrivers();
-    Level_Config::Load();
-    const int levels = o.levels > 0 ? o.levels : static_cast<int>(Level_Config::GetAll().size());
+    const int levels =
+        o.levels > 0
+            ? o.levels
+            : static_cast<int>((o.assets.empty() ? Level_Config::GetAll() : Level_Config::GetAllIn(o.assets)).size());
     long long events = 0, frames = 0;
     for (int level = 1; level <= levels; ++level) {
         ::alarm(600);  // a frame that never returns ends the run (SIGALRM)

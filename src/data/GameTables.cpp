@@ -1,0 +1,20 @@
+#include "data/GameTables.h"
+
+#include "data/Level_Config.h"
+#include "data/Merge_Config.h"
+#include "data/Person_Config.h"
+
+namespace {
+
+template <class Table>
+bool CheckTable(const std::filesystem::path& assets, std::string& error) {
+    typename Table::Map rows;
+    return Table::Read(assets, rows, error);
+}
+
+}  // namespace
+
+bool GameTables::CheckAll(const std::filesystem::path& assets, std::string& error) {
+    return CheckTable<Level_Config>(assets, error) && CheckTable<Merge_Config>(assets, error) &&
+           CheckTable<Person_Config>(assets, error);
+}
