@@ -55,17 +55,17 @@ protected:
     }
 };
 
-// Level 11: the man and the cow hit, the drawbridge left standing: he walks into the chasm.
+// Level 19: the man and the lady hit, the drawbridge left standing: he walks into the chasm.
 const char* const kIntoTheChasm =
     "drag 392 934 688 986 20\nwait 100\n"   // flat, into the man only
-    "drag 480 1124 600 796 20\nwait 1\n";   // a lob over the drawbridge onto the cow
+    "drag 480 1124 600 796 20\nwait 1\n";   // a lob over the drawbridge onto the lady
 // A level of two lovers either side of a wall too tall to jump: flat into him, a lob onto her.
 const char* const kWalledApart =
     "drag 390 960 690 960 20\nwait 100\n"
     "drag 483 1125 597 795 20\nwait 1\n";
 
 TEST_F(DeadEnd, ALoverLostInAChasmBringsTheFailWindowAndTheFootstepsStop) {
-    SaveLevel(11);
+    SaveLevel(19);
     const PlayRun r = Script(Play(kIntoTheChasm, 900));
     ASSERT_EQ(r.status, 0) << r.err;
     const int lost = FirstWith(r.states, AnyLost);
@@ -73,7 +73,7 @@ TEST_F(DeadEnd, ALoverLostInAChasmBringsTheFailWindowAndTheFootstepsStop) {
     const int failed = FirstWith(r.states, [](const json& s) { return HasWindow(s, "FailUI"); });
     ASSERT_GE(failed, lost) << "no fail window";
     EXPECT_LE((failed - lost) * kPoll, 180) << "announced within 3 s of the fall";
-    EXPECT_TRUE(Logged(r.states, "GameControl: level 11 cannot be finished (lost)"));
+    EXPECT_TRUE(Logged(r.states, "GameControl: level 19 cannot be finished (lost)"));
     EXPECT_TRUE(Logged(r.states, "fell out of the level"));
     // From a second after the announcement, nobody walks: no footsteps, nobody goes
     // anywhere (the lovesick still rock on the spot).
@@ -127,13 +127,13 @@ TEST_F(DeadEnd, RestartPlaysTheLevelAfreshAndContinueGoesBackToIt) {
     EXPECT_FALSE(HasWindow(r.states[r.states.size() - 2], "FailUI"));
     EXPECT_TRUE(HasWindow(r.states.back(), "FailUI")) << "still no way through, said again";
 
-    SaveLevel(11);
+    SaveLevel(19);
     r = Script(Play(kIntoTheChasm, 600) + "tap-ui FailUI/AnimCom/n7\nwait 130\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const json& fresh = r.states.back();
     EXPECT_FALSE(HasWindow(fresh, "FailUI"));
     EXPECT_TRUE(HasWindow(fresh, "GameUI"));
-    EXPECT_EQ(fresh["level"]["number"], 11);
+    EXPECT_EQ(fresh["level"]["number"], 19);
     EXPECT_EQ(fresh["level"]["arrows"], 0);
     EXPECT_TRUE(fresh["arrows"].empty());
     EXPECT_FALSE(AnyLost(fresh));

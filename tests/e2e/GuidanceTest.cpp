@@ -92,11 +92,13 @@ TEST_F(Guidance, TheGoalLineCountsTheCouplesTheLevelNeeds) {
     EXPECT_EQ(r.states[0]["texts"]["GameUI/goal/text"], "Make two couples");
 }
 
-// The first level of each prop kind, the hint it shows first, and the words.
+// The first level of each prop kind, the hint it shows first, and the words; `seen` is
+// what the save already knows when the level holds a kind met on an earlier level.
 struct HintCase {
     int level;
     const char* kind;
     const char* words;
+    const char* seen = "";
 };
 
 void PrintTo(const HintCase& c, std::ostream* os) { *os << c.kind << " at level " << c.level; }
@@ -106,7 +108,8 @@ class PropHint : public Guidance, public ::testing::WithParamInterface<HintCase>
 
 TEST_P(PropHint, ShowsOnceNearItsPropAndNeverAfterARestart) {
     const HintCase c = GetParam();
-    SaveLevel(c.level);
+    const std::string seen = *c.seen ? std::string(R"(,"PropHintsSeen":")") + c.seen + "\"" : std::string();
+    SaveLevel(c.level, seen);
     const std::string shot = (Shots("1080x2400") / (std::string("hint-") + c.kind + ".png")).string();
     // Hint up; a restart of the level; then the game run again on the same save.
     PlayRun first = Script(
@@ -127,7 +130,7 @@ TEST_P(PropHint, ShowsOnceNearItsPropAndNeverAfterARestart) {
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_FALSE(again.states[0]["ui"].contains("GameUI/hint")) << "shown again in a new run";
     // The same hint on a tablet's shape, for a look.
-    SaveLevel(c.level);
+    SaveLevel(c.level, seen);
     const std::string tablet = (Shots("1536x2048") / (std::string("hint-") + c.kind + ".png")).string();
     PlayRun wide = Script("wait 40\ntap-ui MainUI/bg\nwait 70\nstate\nscreenshot " + tablet + "\n", "--size 1536x2048");
     ASSERT_EQ(wide.status, 0) << wide.err;
@@ -142,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PropHint,
                                            HintCase{4, "crate", "Knock crates out of the way"},
                                            HintCase{6, "rope", "Shoot a rope to cut it"},
                                            HintCase{7, "switch", "Shoot the switch to set it off"},
-                                           HintCase{11, "hinge", "Shoot the plank to tip it over"}),
+                                           HintCase{19, "hinge", "Shoot the plank to tip it over", "mirror"}),
                          [](const ::testing::TestParamInfo<HintCase>& i) {
                              return std::string(i.param.kind) + "_level" + std::to_string(i.param.level);
                          });
