@@ -30,10 +30,18 @@ Arrow* Arrow::Launch(Transform* parent, Vec3 from, Vec3 direction, Vec2 velocity
     if (auto* body = arrow->GetComponent<Rigidbody2D>()) {
         body->SetMass(1.0f);
         body->SetVelocity(velocity);
+        body->SetGravityScale(kGravityScale);
     }
     Arrow* a = arrow->AddComponent<Arrow>();
     if (parent) KeepWithinBound(parent->gameObject(), *a);
     return a;
+}
+
+Vec2 Arrow::Gravity() { return Physics2D::gravity() * kGravityScale; }
+
+Vec2 Arrow::FlightPoint(Vec2 from, Vec2 velocity, float t) {
+    const Vec2 g = Gravity();
+    return {from.x + velocity.x * t + t * t * (g.x * 0.5f), from.y + velocity.y * t + t * t * (g.y * 0.5f)};
 }
 
 void Arrow::KeepWithinBound(GameObject& level, Arrow& newest) {

@@ -39,6 +39,16 @@ public:
     /// Past kKeptArrows under `parent` (stuck ones inside its props count), the oldest is taken out.
     static Arrow* Launch(engine::Transform* parent, engine::Vec3 from, engine::Vec3 direction, engine::Vec2 velocity);
 
+    /// The share of the physics world's gravity a flying arrow falls under.
+    static constexpr float kGravityScale = 1.0f;
+    /// The one pull on a flying arrow (world units per second², the world's
+    /// gravity times kGravityScale): its flight falls under it and the aiming
+    /// preview draws with it.
+    static engine::Vec2 Gravity();
+    /// Where an arrow launched at `from` with `velocity` is `t` seconds later
+    /// in free flight (before it meets anything).
+    static engine::Vec2 FlightPoint(engine::Vec2 from, engine::Vec2 velocity, float t);
+
     void Start() override;
     /// Height (world units) below which an arrow has left every level for good.
     static constexpr float kFarBelow = -30.0f;

@@ -67,7 +67,6 @@ bool Cupid::PreviewPoints(Vec3 direction, float length, std::vector<Vec2>& point
     const Vec2 p0{p.x, p.y};
     points.clear();
     points.push_back(p0);
-    const float g = Physics2D::gravity().Magnitude();
     // Nothing moves between the casts: pick up transform changes once, not once a cast.
     Physics2D::SyncTransforms();
     const bool autoSync = Physics2D::autoSyncTransforms();
@@ -75,7 +74,7 @@ bool Cupid::PreviewPoints(Vec3 direction, float length, std::vector<Vec2>& point
     Physics2D::SetAutoSyncTransforms(false);
     for (int k = 1; k <= 49; ++k) {
         const float t = static_cast<float>(k) * 0.02f * 3.0f;
-        const Vec2 c{p0.x + v.x * t, p0.y + v.y * t + t * t * (g * -0.5f)};
+        const Vec2 c = Arrow::FlightPoint(p0, v, t);
         const Vec2 last = points.back();
         const Vec2 seg = c - last;
         if (const RaycastHit2D hit = Physics2D::Raycast(last, seg, seg.Magnitude())) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "flow/EventManager.h"
+#include "platform/physics/Physics2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "playfield/Cupid.h"
 #include "playfield/PlayfieldTest.h"
@@ -80,4 +81,28 @@ TEST_F(Arc, AShotIntoTheGroundEndsOnItsTop) {
     const auto dots = Aim({1, -1, 0}, archer->maxDis * 0.4f);
     ASSERT_GE(dots.size(), 2u);
     EXPECT_NEAR(Where(dots.back()).y, -4.0f, 0.02f);
+}
+
+// The preview and the flight fall under one gravity: whatever the world's
+// gravity, a real shot passes through the dots the aim showed for it.
+TEST_F(Arc, TheShotFliesThroughTheDotsUnderAnyGravity) {
+    for (const Vec2 gravity : {Vec2{0, -9.81f}, Vec2{0, -4.0f}, Vec2{1.5f, -15.0f}}) {
+        SCOPED_TRACE("gravity " + std::to_string(gravity.x) + " " + std::to_string(gravity.y));
+        Physics2D::SetGravity(gravity);
+        const Vec3 dir = Vec3{1, 0.8f, 0}.Normalized();
+        const float power = archer->maxDis * 0.6f;
+        std::vector<Vec2> dots;
+        ASSERT_FALSE(archer->PreviewPoints(dir, power, dots));
+        const Vec3 from = archer->transform().position();
+        Arrow* arrow = Shoot(from, {dir.x * archer->mSpeed * power, dir.y * archer->mSpeed * power});
+        ASSERT_NE(arrow, nullptr);
+        // The dots are 0.06 s apart; after 0.6 s the arrow is at the eleventh.
+        Frames(36);
+        const Vec3 at = arrow->transform().position();
+        EXPECT_NEAR(at.x, dots[10].x, 0.12f);
+        EXPECT_NEAR(at.y, dots[10].y, 0.12f);
+        EXPECT_EQ(Arrow::Gravity(), gravity * Arrow::kGravityScale);
+        DestroyImmediate(&arrow->gameObject());
+        Frames(1);
+    }
 }
