@@ -8,12 +8,7 @@
 namespace app {
 
 void ScriptRunner::Define(std::string name, Check check, Run run) {
-    mCommands[std::move(name)] = Entry{std::move(check), std::move(run), false};
-}
-
-void ScriptRunner::Reserve(std::string name) {
-    auto& e = mCommands[std::move(name)];
-    if (!e.run) e.reserved = true;
+    mCommands[std::move(name)] = Entry{std::move(check), std::move(run)};
 }
 
 std::string ScriptRunner::ExpectArgs(const ScriptCommand& c, std::size_t n, const char* usage) {
@@ -52,10 +47,6 @@ bool ScriptRunner::Load(std::string_view text, const std::string& source, std::s
         const std::string where = source + ":" + std::to_string(lineNo) + ": ";
         if (it == mCommands.end()) {
             error = where + "unknown command \"" + cmd.name + "\"";
-            return false;
-        }
-        if (it->second.reserved) {
-            error = where + "the command \"" + cmd.name + "\" is not available in this build yet";
             return false;
         }
         if (it->second.check) {

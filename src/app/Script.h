@@ -34,8 +34,6 @@ public:
 
     /// Offers a command: `check` validates its arguments before the script runs.
     void Define(std::string name, Check check, Run run);
-    /// Names a command of the automation interface that this build does not offer yet.
-    void Reserve(std::string name);
     bool Has(std::string_view name) const { return mCommands.count(std::string(name)) != 0; }
 
     /// Parses and checks `text`; on failure sets `error` ("FILE:LINE: message").
@@ -54,7 +52,6 @@ private:
     struct Entry {
         Check check;
         Run run;
-        bool reserved = false;
     };
     std::map<std::string, Entry> mCommands;
     std::vector<ScriptCommand> mScript;

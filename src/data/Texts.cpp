@@ -132,11 +132,6 @@ const TextRow* Find(std::string_view key) {
 
 namespace Texts {
 
-const std::vector<std::string_view>& Languages() {
-    static const std::vector<std::string_view> codes(kLanguages.begin(), kLanguages.end());
-    return codes;
-}
-
 bool SetLanguage(std::string_view code) {
     for (std::size_t i = 0; i < kLanguages.size(); ++i)
         if (kLanguages[i] == code) {

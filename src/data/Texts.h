@@ -14,8 +14,6 @@
 
 namespace Texts {
 
-/// The languages the table has columns for, English first.
-const std::vector<std::string_view>& Languages();
 /// Chooses the language by code ("en"); false (and no change) for one the table does not have.
 bool SetLanguage(std::string_view code);
 std::string_view Language();

@@ -39,10 +39,4 @@ const char* StopSignalName(int signal) {
     }
 }
 
-void ResetStopSignals() {
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
-    gStopSignal = 0;
-}
-
 }  // namespace engine

@@ -14,7 +14,5 @@ void CatchStopSignals();
 int StopSignal();
 /// The signal's name ("SIGTERM"), for the line that says why the run ended.
 const char* StopSignalName(int signal);
-/// Forgets a caught signal and gives both back to their default (tests).
-void ResetStopSignals();
 
 }  // namespace engine
