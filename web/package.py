@@ -15,7 +15,6 @@ and the same files into ZIP. The icons are made from the game's own art
 (its heart and its cupid over the sky) with rsvg-convert.
 Nothing from the build folder but the game's own outputs is copied.
 """
-import base64
 import gzip
 import hashlib
 import json
@@ -28,6 +27,8 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(ROOT, "tools", "art"))
+import icon  # noqa: E402  (the game's icon, shared with the desktop installation)
 # The build's outputs the page loads (late.* is the package loaded after the first frame: the sound).
 HASHED = ["cupid.js", "cupid.wasm", "cupid.data", "late.js", "late.data"]
 OPTIONAL = {"late.js", "late.data"}
@@ -46,19 +47,8 @@ def hashed_name(name, data):
 
 
 def icon_svg():
-    """The icon: the game's heart and its cupid over the sky, as one SVG."""
-    def embedded(path):
-        with open(os.path.join(ROOT, "assets", "Sprites", path), "rb") as f:
-            return "data:image/svg+xml;base64," + base64.b64encode(f.read()).decode("ascii")
-    return (
-        '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" '
-        'width="512" height="512" viewBox="0 0 512 512">'
-        '<defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
-        '<stop offset="0" stop-color="#8fd3ff"/><stop offset="1" stop-color="#ffd6e8"/></linearGradient></defs>'
-        '<rect width="512" height="512" fill="url(#sky)"/>'
-        '<image x="96" y="70" width="320" height="290" xlink:href="%s"/>'
-        '<image x="136" y="250" width="240" height="193" xlink:href="%s"/>'
-        "</svg>" % (embedded("fx/heart.svg"), embedded("characters/cupid_menu.svg")))
+    """The icon: the game's heart and its cupid over the sky, as one SVG (the desktop's icon too)."""
+    return icon.svg()
 
 
 def make_icons(work):

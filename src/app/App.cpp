@@ -1,10 +1,12 @@
 #include "app/App.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
@@ -20,6 +22,7 @@
 #include "platform/Finger.h"
 #include "platform/Platform.h"
 #include "platform/StopSignal.h"
+#include "platform/core/AssetsLookup.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
@@ -276,6 +279,19 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 2;
     }
 
+    // The assets: the folder named, else the installed ones beside the program, else the source tree's.
+    std::filesystem::path assetsDir = o.assetsDir;
+    if (assetsDir.empty()) {
+        std::vector<std::filesystem::path> looked;
+        assetsDir = engine::FindAssetsDir(&looked);
+        if (assetsDir.empty()) {
+            err << "cupid: cannot find the game's assets (looked in";
+            for (std::size_t i = 0; i < looked.size(); ++i) err << (i ? " and " : " ") << looked[i].string();
+            err << "); name their folder with --assets DIR\n";
+            return 1;
+        }
+    }
+
     std::unique_ptr<engine::Platform>& window = game->window;
     // Without a window nothing reads SDL's quit event: SIGTERM and SIGINT are taken here.
     if (o.headless) engine::CatchStopSignals();
@@ -291,7 +307,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     engine::EngineConfig config;
     config.saveDir = o.saveDir;
-    if (!o.assetsDir.empty()) config.assetsDir = o.assetsDir;
+    config.assetsDir = assetsDir;
     config.fixedClock = o.headless || !o.script.empty();
     config.screenWidth = o.width ? o.width : 1080;
     config.screenHeight = o.height ? o.height : 1920;
