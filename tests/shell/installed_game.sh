@@ -59,7 +59,7 @@ CUPID_NO_SOURCE_ASSETS=1 "$build/cupid" --headless --max-frames 1 --save-dir "$w
 status=$?
 [ "$status" -eq 1 ] && grep -q "cannot find the game's assets" "$work/build.err" ||
   { cat "$work/build.err" >&2; fail "CUPID_NO_SOURCE_ASSETS=1 did not keep the build's game off the source tree (status $status)"; }
-# --assets still names the folder.
+# --assets still names the folder: one that is not there stops the game, naming it.
 "$p/bin/cupid" --headless --max-frames 1 --assets "$work/nothing-here" --save-dir "$work/save" >/dev/null 2>"$work/named.err"
-[ $? -eq 1 ] && grep -q "is --assets right" "$work/named.err" || { cat "$work/named.err" >&2; fail "--assets did not take precedence"; }
+[ $? -eq 1 ] && grep -q "nothing-here" "$work/named.err" || { cat "$work/named.err" >&2; fail "--assets did not take precedence"; }
 echo "installed_game: installed, moved and played level 1 from $p"
