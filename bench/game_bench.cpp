@@ -555,14 +555,17 @@ void BM_BareFlyingArrows_Level5(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFlyingArrows_Level5)->Unit(benchmark::kMillisecond);
 
-void BM_FrameWithMissedArrows_Level5(benchmark::State& state) {
-    // Arrows that missed everything, fallen far below the level: they stay,
-    // but a frame with 1000 of them costs what a frame with none does.
+void BM_AimingFrameAfterMissedArrows_Level5(benchmark::State& state) {
+    // Arrows that missed everything, fallen far below the level: they stay in
+    // it (drawn nowhere, touching nothing), and the aiming frame after 1,000 of
+    // them costs what it costs after none. The figures sit beside the bare
+    // copy's aiming frame (BM_BareBox2DAimingFrame_Level5).
+    const int missed = static_cast<int>(state.range(0));
     Game g(5);
     g.ToMenu();
     g.TapMenuAndSettle();
     GameObject* level = g.engine->GetWorld().Find("GameLevel");
-    for (int i = 0; i < state.range(0); ++i) {
+    for (int i = 0; i < missed; ++i) {
         GameObject* a = Instantiate("Prefab/jian", &level->transform());
         a->transform().SetPosition({20.0f + static_cast<float>(i % 10), 0, 0});
         auto* body = a->GetComponent<Rigidbody2D>();
@@ -571,10 +574,20 @@ void BM_FrameWithMissedArrows_Level5(benchmark::State& state) {
         a->AddComponent<Arrow>();
     }
     for (int i = 0; i < 60 * 4; ++i) g.engine->Frame();  // all fall past the level
-    for (auto _ : state) g.engine->Frame();
-    state.counters["arrows"] = static_cast<double>(state.range(0));
+    std::vector<Arrow*> arrows;
+    level->GetComponentsInChildren<Arrow>(arrows, true);
+    int retired = 0;
+    for (const Arrow* a : arrows) retired += a->state() == Arrow::State::Retired;
+    g.finger->Down({300.0f, 1300.0f});
+    for (int i = 0; i < 120; ++i) AimFrame(g, i);  // warm up, as the plain aiming frame does
+    int i = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) MeasuredAimFrame(g, i++);
+    Keep(("aiming after " + std::to_string(missed) + " missed").c_str(), state, t0);
+    state.counters["missed"] = missed;
+    state.counters["retired"] = retired;
 }
-BENCHMARK(BM_FrameWithMissedArrows_Level5)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AimingFrameAfterMissedArrows_Level5)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // Arrows shot one after another into a floor in one level (level 5, far to
 // the right of its props), 100 against 10,000: a level keeps a bounded number
@@ -665,6 +678,9 @@ int main(int argc, char** argv) {
     ratio("engine preview", "bare preview");
     ratio("flying arrows frame", "bare flying arrows");
     ratio("frame after 10000 arrows", "frame after 100 arrows");
+    ratio("aiming after 1000 missed", "aiming after 0 missed");
+    ratio("aiming after 0 missed", "bare aiming frame");
+    ratio("aiming after 1000 missed", "bare aiming frame");
     benchmark::Shutdown();
     return 0;
 }

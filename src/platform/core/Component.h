@@ -9,6 +9,7 @@
 // OnEnable/OnDisable each time the component becomes active and enabled or
 // stops being so, and OnDestroy when it is destroyed (after OnDisable).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -76,8 +77,9 @@ private:
     bool mEnabledCalled = false;  // OnEnable delivered and OnDisable not yet
     bool mDestroyed = false;      // OnDestroy delivered or pending destruction running
     bool mPendingDestroy = false;
-    int mSlot = -1;        // index in the World's component list
-    int mUpdateSlot = -1;  // index in its update list (-1: the type wants no per-frame calls)
+    int mSlot = -1;              // index in the World's component list
+    std::uint64_t mOrder = 0;    // creation order in its world (never reused)
+    bool mInUpdateList = false;  // in the World's update list (active and enabled, or until the frame ends)
 };
 
 /// A scripted component (game behaviours derive from it). Adds timed routines.

@@ -99,12 +99,7 @@ void Engine::Frame(double realDelta) {
     mTweens->Update(mTime.deltaTime(), mTime.unscaledDeltaTime());
     mWorld->RunLateUpdate();
 
-    // End of frame: deferred calls, destruction, scene loads, drawing, saving.
-    if (!mEndOfFrame.empty()) {
-        auto calls = std::move(mEndOfFrame);
-        mEndOfFrame.clear();
-        for (auto& fn : calls) fn();
-    }
+    // End of frame: destruction, scene loads, drawing, saving.
     mWorld->FlushDestroyed();
     mScenes->ProcessPending();
     for (auto& m : mModules)

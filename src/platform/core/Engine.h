@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,9 +147,6 @@ public:
     int screenWidth() const { return mScreenWidth; }
     int screenHeight() const { return mScreenHeight; }
 
-    /// Runs `fn` after the current frame's updates (or at the next frame when called outside one).
-    void RunAtEndOfFrame(std::function<void()> fn) { mEndOfFrame.push_back(std::move(fn)); }
-
 private:
     EngineConfig mConfig;
     LogSink mLog;
@@ -165,7 +161,6 @@ private:
     std::unique_ptr<RoutineScheduler> mRoutines;
     std::array<std::unique_ptr<EngineModule>, static_cast<std::size_t>(ModuleSlot::Count)> mModules;
     std::unique_ptr<EngineServices> mServices;
-    std::vector<std::function<void()>> mEndOfFrame;
     int mScreenWidth = 1080;
     int mScreenHeight = 1920;
     Engine* mPrevious = nullptr;

@@ -54,12 +54,9 @@ GameObject* World::Find(std::string_view path) const {
 
 void World::Register(Component& c) {
     c.mSlot = static_cast<int>(mComponents.size());
+    c.mOrder = mNextOrder++;
     mComponents.push_back(&c);
-    // A type wants per-frame calls or never does: only those enter the update list.
-    if (c.WantsUpdates()) {
-        c.mUpdateSlot = static_cast<int>(mUpdaters.size());
-        mUpdaters.push_back(&c);
-    }
+    // It joins the update list when it is first enabled (JoinUpdates).
     ++mLiveComponents;
 }
 
@@ -67,29 +64,70 @@ void World::Unregister(Component& c) {
     if (c.mSlot < 0) return;
     mComponents[static_cast<std::size_t>(c.mSlot)] = nullptr;
     c.mSlot = -1;
-    if (c.mUpdateSlot >= 0) {
-        mUpdaters[static_cast<std::size_t>(c.mUpdateSlot)] = nullptr;
-        c.mUpdateSlot = -1;
+    if (c.mInUpdateList) {
+        auto it = std::lower_bound(mUpdaters.begin(), mUpdaters.end(), c.mOrder,
+                                   [](const Updater& u, std::uint64_t order) { return u.order < order; });
+        if (it != mUpdaters.end() && it->c == &c) it->c = nullptr;
+        c.mInUpdateList = false;
     }
     --mLiveComponents;
     mHoles = true;
 }
 
+void World::JoinUpdates(Component& c) {
+    if (c.mInUpdateList || c.mSlot < 0 || !c.WantsUpdates()) return;
+    c.mInUpdateList = true;
+    // Mostly the newest component, which goes at the end.
+    auto it = mUpdaters.end();
+    if (!mUpdaters.empty() && mUpdaters.back().order > c.mOrder)
+        it = std::lower_bound(mUpdaters.begin(), mUpdaters.end(), c.mOrder,
+                              [](const Updater& u, std::uint64_t order) { return u.order < order; });
+    const std::size_t at = static_cast<std::size_t>(it - mUpdaters.begin());
+    mUpdaters.insert(it, Updater{&c, c.mOrder});
+    // A walk under way calls it if it would have in place (it was there before the walk
+    // and comes after the entry being called), and moves on past the entries it shifted.
+    if (mWalking && c.mOrder < mWalkLimit) {
+        ++mWalkEnd;
+        if (at <= mWalkAt) ++mWalkAt;
+    }
+}
+
 void World::Compact() {
-    if (!mHoles) return;
-    auto squeeze = [](std::vector<Component*>& list, int Component::*slot) {
-        std::size_t w = 0;
-        for (std::size_t r = 0; r < list.size(); ++r) {
-            if (Component* c = list[r]) {
-                c->*slot = static_cast<int>(w);
-                list[w++] = c;
-            }
+    if (!mHoles || mWalking) return;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < mComponents.size(); ++r) {
+        if (Component* c = mComponents[r]) {
+            c->mSlot = static_cast<int>(w);
+            mComponents[w++] = c;
         }
-        list.resize(w);
-    };
-    squeeze(mComponents, &Component::mSlot);
-    squeeze(mUpdaters, &Component::mUpdateSlot);
+    }
+    mComponents.resize(w);
+    // Disabled components leave the update list here, between frames.
+    w = 0;
+    for (std::size_t r = 0; r < mUpdaters.size(); ++r) {
+        Component* c = mUpdaters[r].c;
+        if (!c) continue;
+        if (!c->mEnabledCalled) {
+            c->mInUpdateList = false;
+            continue;
+        }
+        mUpdaters[w++] = mUpdaters[r];
+    }
+    mUpdaters.resize(w);
     mHoles = false;
+}
+
+template <class Step>
+void World::WalkUpdaters(Step step) {
+    // Not re-entrant: the frame's loops run one after another.
+    mWalking = true;
+    mWalkEnd = mUpdaters.size();
+    mWalkLimit = mNextOrder;
+    for (mWalkAt = 0; mWalkAt < mWalkEnd; ++mWalkAt) {
+        Component* c = mUpdaters[mWalkAt].c;
+        if (c) step(*c);
+    }
+    mWalking = false;
 }
 
 // ---- lifecycle ----------------------------------------------------------------
@@ -106,9 +144,11 @@ void World::ReconcileComponent(Component& c, bool objectActive) {
     if (want && !c.mEnabledCalled) {
         c.mEnabledCalled = true;
         if (!c.mStarted) mStartsDue = true;
+        JoinUpdates(c);
         c.OnEnable();
     } else if (!want && c.mEnabledCalled) {
         c.mEnabledCalled = false;
+        if (c.mInUpdateList) mHoles = true;  // it leaves the update list at the end of the frame
         c.OnDisable();
     }
 }
@@ -146,17 +186,15 @@ void World::Reconcile(GameObject& root) {
 }
 
 void World::RunFixedUpdate() {
-    const std::size_t n = mUpdaters.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = mUpdaters[i];
-        if (!c || !c->mEnabledCalled) continue;
-        if (!c->mStarted) {
-            c->mStarted = true;
-            c->Start();
-            if (mUpdaters[i] != c || !c->mEnabledCalled) continue;
+    WalkUpdaters([this](Component& c) {
+        if (!c.mEnabledCalled) return;
+        if (!c.mStarted) {
+            c.mStarted = true;
+            c.Start();
+            if (mUpdaters[mWalkAt].c != &c || !c.mEnabledCalled) return;
         }
-        c->FixedUpdate();
-    }
+        c.FixedUpdate();
+    });
 }
 
 void World::RunUpdate() {
@@ -173,19 +211,15 @@ void World::RunUpdate() {
             }
         }
     }
-    const std::size_t n = mUpdaters.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = mUpdaters[i];
-        if (c && c->mStarted && c->mEnabledCalled) c->Update();
-    }
+    WalkUpdaters([](Component& c) {
+        if (c.mStarted && c.mEnabledCalled) c.Update();
+    });
 }
 
 void World::RunLateUpdate() {
-    const std::size_t n = mUpdaters.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = mUpdaters[i];
-        if (c && c->mStarted && c->mEnabledCalled) c->LateUpdate();
-    }
+    WalkUpdaters([](Component& c) {
+        if (c.mStarted && c.mEnabledCalled) c.LateUpdate();
+    });
 }
 
 // ---- destruction ---------------------------------------------------------------

@@ -2,6 +2,7 @@
 // The scene graph of one engine: owns the root objects, drives the component
 // lifecycle and destroys objects at the end of the frame.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ public:
 
     /// Number of live components (tests and benchmarks).
     std::size_t componentCount() const { return mLiveComponents; }
+    /// Entries the frame's update loops walk: the components that want per-frame calls and
+    /// are active and enabled (a disabled one leaves at the end of its frame).
+    std::size_t updateListSize() const { return mUpdaters.size(); }
 
 private:
     friend class GameObject;
@@ -64,6 +68,12 @@ private:
     void Register(Component& c);
     void Unregister(Component& c);
     void Compact();
+    /// Puts an enabled component that wants per-frame calls back in the update list, at
+    /// its place in creation order; a walk under way sees it as it would have in place.
+    void JoinUpdates(Component& c);
+    /// Walks the update list in order, calling `step` on each entry; see JoinUpdates.
+    template <class Step>
+    void WalkUpdaters(Step step);
     std::vector<std::unique_ptr<GameObject>>& SiblingsOf(GameObject& object);
     std::unique_ptr<GameObject> Detach(GameObject& object);
     void ReconcileComponent(Component& c, bool objectActive);
@@ -71,7 +81,21 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> mRoots;
     std::vector<Component*> mComponents;  // creation order; null where removed
-    std::vector<Component*> mUpdaters;    // those that want per-frame calls, same order and holes
+    // The components that want per-frame calls and are active and enabled, in creation
+    // order (a disabled one leaves at the end of the frame, and comes back to its place
+    // when enabled again); null where removed. The frame's loops walk only these.
+    struct Updater {
+        Component* c;
+        std::uint64_t order;
+    };
+    std::vector<Updater> mUpdaters;
+    std::uint64_t mNextOrder = 0;
+    // The walk under way: the entry at mWalkAt is being called; entries from mWalkEnd on
+    // were made during the walk (order from mWalkLimit on), which it leaves for the next.
+    bool mWalking = false;
+    std::size_t mWalkAt = 0;
+    std::size_t mWalkEnd = 0;
+    std::uint64_t mWalkLimit = 0;
     bool mStartsDue = false;              // a component was enabled and has not started yet
     std::size_t mLiveComponents = 0;
     bool mHoles = false;

@@ -271,6 +271,86 @@ TEST_F(ObjectModel, UpdatesKeepCreationOrderAndStartReachesEveryComponent) {
                                                  "a:LateUpdate", "c:LateUpdate", "d:LateUpdate"}));
 }
 
+namespace {
+// In its Update, enables or disables the probes it is given, and makes a new one.
+class Switcher : public Behaviour {
+public:
+    std::vector<Probe*> enable, disable;
+    bool spawn = false;
+    void Update() override {
+        for (Probe* p : enable) p->SetEnabled(true);
+        for (Probe* p : disable) p->SetEnabled(false);
+        if (spawn) {
+            Probe* made = gameObject().world().CreateGameObject("spawned")->AddComponent<Probe>();
+            made->tag = "new";
+            made->logUpdates = true;
+        }
+        enable.clear();
+        disable.clear();
+        spawn = false;
+    }
+};
+}  // namespace
+
+// A disabled or inactive component leaves the update loops at the end of its
+// frame, so what rests costs nothing, and comes back at its place in creation
+// order; one enabled while the loop runs is called as it would have been in
+// place (after the entry being called, not before it), and one made then waits.
+TEST_F(ObjectModel, DisabledComponentsLeaveTheUpdateLoopsAndComeBackInTheirOrder) {
+    std::vector<Probe*> p;
+    Switcher* sw = nullptr;
+    for (const char* tag : {"a", "b", "c", "d"}) {
+        if (std::string(tag) == "c") sw = world().CreateGameObject("switcher")->AddComponent<Switcher>();
+        p.push_back(AddProbe(world().CreateGameObject(tag), tag));
+        p.back()->logUpdates = true;
+    }
+    Frames(1);
+    const std::size_t all = world().updateListSize();
+    EXPECT_EQ(all, 5u);
+    for (Probe* q : p) q->SetEnabled(false);
+    p[3]->gameObject().SetActive(false);
+    Frames(1);
+    EXPECT_EQ(world().updateListSize(), 1u) << "only the switcher is left";
+    for (int i = 0; i < 100; ++i) world().CreateGameObject("idle")->AddComponent<Probe>()->SetEnabled(false);
+    Frames(1);
+    EXPECT_EQ(world().updateListSize(), 1u);
+
+    // Back in creation order, whatever order they come back in.
+    p[3]->SetEnabled(true);
+    p[3]->gameObject().SetActive(true);
+    p[1]->SetEnabled(true);
+    p[0]->SetEnabled(true);
+    gEvents.clear();
+    Frames(1);
+    const std::vector<std::string> backInOrder{"a:Update", "b:Update", "d:Update", "a:LateUpdate", "b:LateUpdate",
+                                               "d:LateUpdate"};
+    std::vector<std::string> updates;
+    for (const auto& e : gEvents)
+        if (e.find("Update") != std::string::npos) updates.push_back(e);
+    EXPECT_EQ(updates, backInOrder);
+
+    // While the loop runs (the switcher stands between b and c): a re-enabled
+    // c after it is called this frame, a before it is not, and a new one waits.
+    p[0]->SetEnabled(false);
+    Frames(1);
+    sw->enable = {p[0], p[2]};
+    sw->disable = {p[3]};
+    sw->spawn = true;
+    gEvents.clear();
+    Frames(1);
+    updates.clear();
+    for (const auto& e : gEvents)
+        if (e.find(":Update") != std::string::npos) updates.push_back(e);
+    EXPECT_EQ(updates, (std::vector<std::string>{"b:Update", "c:Update"}));
+    gEvents.clear();
+    Frames(1);
+    updates.clear();
+    for (const auto& e : gEvents)
+        if (e.find(":Update") != std::string::npos) updates.push_back(e);
+    EXPECT_EQ(updates, (std::vector<std::string>{"a:Update", "b:Update", "c:Update", "new:Update"}));
+    EXPECT_EQ(world().updateListSize(), 5u);
+}
+
 TEST_F(ObjectModel, AwakeWaitsForTheFirstActivation) {
     GameObject* parent = world().CreateGameObject("parent");
     parent->SetActive(false);
