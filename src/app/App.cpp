@@ -14,7 +14,7 @@
 #include "app/StateReport.h"
 #include "app/web/Browser.h"
 #include "audio/MusicManager.h"
-#include "data/GameTables.h"
+#include "game/GameTables.h"
 #include "effects/EffectComponents.h"
 #include "flow/GameSceneEntry.h"
 #include "flow/GamesManager.h"

@@ -89,6 +89,26 @@ bool RowReader::Flag(const char* column) {
     return v->get<bool>();
 }
 
+std::vector<std::string> RowReader::Texts(const char* column) {
+    const nlohmann::json* v = Take(column, true);
+    std::vector<std::string> out;
+    if (!v) return out;
+    bool ok = v->is_array() && v->size() <= kMaxRows;
+    if (ok)
+        for (const auto& t : *v) {
+            if (!t.is_string()) {
+                ok = false;
+                break;
+            }
+            out.push_back(t.get<std::string>());
+        }
+    if (!ok) {
+        Fail(std::string("has a \"") + column + "\" that is not a list of texts (" + v->dump() + ")");
+        out.clear();
+    }
+    return out;
+}
+
 const nlohmann::json* RowReader::Optional(const char* column) { return Take(column, false); }
 
 bool RowReader::Finish(std::string& error) {

@@ -41,6 +41,8 @@ public:
     /// A finite number within [lo, hi].
     float Number(const char* column, float lo, float hi);
     bool Flag(const char* column);
+    /// A list of texts (at most kMaxRows).
+    std::vector<std::string> Texts(const char* column);
     /// The column's value when present (anything may follow), else null; the
     /// caller checks it. Optional columns use this.
     const nlohmann::json* Optional(const char* column);

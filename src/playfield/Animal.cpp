@@ -22,6 +22,7 @@
 #include "platform/physics/RaycastHit2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/ui/tween/GTween.h"
+#include "playfield/PropKinds.h"
 #include "playfield/PropTouch.h"
 #include "playfield/WorldEdges.h"
 
@@ -244,9 +245,12 @@ void Animal::OnCollisionEnter2D(Collision2D& collision) {
         TryKiss();
         if (state == AnimalState::MatchEnd) return;
     }
-    if (other->layer() == LayerMask::NameToLayer("Reflector") || WorldEdges::IsEdgeLayer(other->layer())) {
+    const PropKindData* kind = PropKinds::OnLayer(other->layer());
+    const bool edge = WorldEdges::IsEdgeLayer(other->layer());
+    if (kind && kind->animal == AnimalAction::Spring && !edge) Spring(*kind, *other);
+    if ((kind && kind->animal == AnimalAction::Turn) || edge) {
         // The world's edge turns a walker back as a mirror does.
-        if (!WorldEdges::IsEdgeLayer(other->layer())) PropTouch::Report("Reflector", *other, "Animal");
+        if (!edge) PropTouch::Report(kind->Kind, *other, "Animal");
         mMoveDir = mMoveDir == 1 ? 0 : 1;
         SetDir();
         mObstacleTrans = nullptr;
@@ -256,6 +260,15 @@ void Animal::OnCollisionEnter2D(Collision2D& collision) {
         SetDir();
         mObstacleTrans = nullptr;
     }
+}
+
+void Animal::Spring(const PropKindData& kind, GameObject& pad) {
+    Rigidbody2D* body = mRig.Get();
+    if (!body || body->bodyType() != RigidbodyType2D::Dynamic || mLost) return;
+    PropTouch::Report(kind.Kind, pad, "Animal");
+    if (!kind.Sound.empty()) MusicManager::Instance().PlaySound(kind.Sound);
+    // Thrown up and on: it keeps walking the way it went and lands beyond.
+    body->SetVelocity({body->velocity().x, kind.Jump});
 }
 
 void Animal::OnCollisionExit2D(Collision2D& collision) {

@@ -28,6 +28,8 @@ struct Collision2D;
 
 enum class AnimalState { Normal = 0, Shoot = 1, Match = 2, MatchEnd = 3, Eye = 4 };
 
+struct PropKindData;
+
 class Animal : public engine::Behaviour {
 public:
     int Sex = 0;
@@ -67,6 +69,8 @@ public:
     bool lost() const { return mLost; }
     /// Stops walking toward the partner (a dead end was announced), or lets it walk again.
     void Halt(bool halt);
+    /// Thrown up off a springy prop at its `Jump` speed (a body that falls only).
+    void Spring(const PropKindData& kind, engine::GameObject& pad);
 
 private:
     void AddEvent();

@@ -7,7 +7,6 @@
 #include "audio/MusicManager.h"
 #include "data/Constants.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Layers.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider2D.h"
@@ -17,6 +16,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
 #include "playfield/Fx.h"
+#include "playfield/PropKinds.h"
 #include "playfield/PropTouch.h"
 #include "playfield/Rope.h"
 
@@ -165,66 +165,71 @@ void Arrow::UpdateDir() {
 void Arrow::OnTriggerEnter2D(Collider2D& other) {
     if (mStop) return;
     GameObject& otherObject = other.gameObject();
-    const int layer = otherObject.layer();
-    if (layer == LayerMask::NameToLayer("Floor")) {
-        MusicManager::Instance().PlaySound(Audio::ShootFloor);
-        PropTouch::Report("Floor", otherObject, "Arrow");
-        mStop = true;
-        mState = State::StuckFloor;
-        if (rig) rig->SetVelocity({0, 0});
-        // At once, so no further physics step moves the arrow before the frame ends.
-        DestroyImmediate(col.Get());
-        DestroyImmediate(rig.Get());
+    const PropKindData* kind = PropKinds::OnLayer(otherObject.layer());
+    if (!kind) return;
+    if (kind->arrow != ArrowAction::Cut) {
+        if (kind->arrow == ArrowAction::None) return;
+        if (!kind->Sound.empty()) MusicManager::Instance().PlaySound(kind->Sound);
+        PropTouch::Report(kind->Kind, otherObject, "Arrow");
     }
-    if (layer == LayerMask::NameToLayer("Box")) {
-        MusicManager::Instance().PlaySound(Audio::ShootBox);
-        PropTouch::Report("Box", otherObject, "Arrow");
-        // Only a box that moves by itself takes the nudge: a kinematic one (held
-        // by a rope) would keep that velocity for ever.
-        if (auto* boxBody = otherObject.GetComponent<Rigidbody2D>();
-            boxBody && rig && boxBody->bodyType() == RigidbodyType2D::Dynamic)
-            boxBody->SetVelocity(rig->velocity() * 0.1f);
-        transform().SetParent(&otherObject.transform(), true);
-        ChangeSpeed(0);
-        mState = State::StuckBox;
-        DestroyImmediate(col.Get());
-        DestroyImmediate(rig.Get());
-    }
-    if (layer == LayerMask::NameToLayer("Stone")) {
-        MusicManager::Instance().PlaySound(Audio::ShootOther);
-        PropTouch::Report("Stone", otherObject, "Arrow");
-        if (rig) {
-            rig->SetVelocity({0, 0});
-            rig->SetMass(0.1f);
-        }
-        if (col) col->SetIsTrigger(false);
-        mState = State::Dropped;
-    }
-    if (layer == LayerMask::NameToLayer("Reflector")) {
-        MusicManager::Instance().PlaySound(Audio::ShootOther);
-        PropTouch::Report("Reflector", otherObject, "Arrow");
-        OnCol();
-        mState = State::Bounced;
-    }
-    if (layer == LayerMask::NameToLayer("Rope")) {
-        if (Transform* parent = otherObject.transform().parent())
-            if (auto* rope = parent->gameObject().GetComponent<Rope>()) {
-                rope->OncollisionRope(otherObject.transform());
-                PropTouch::Report("Rope", parent->gameObject(), "Arrow");
+    switch (kind->arrow) {
+        case ArrowAction::Stick:
+            mStop = true;
+            mState = State::StuckFloor;
+            if (rig) rig->SetVelocity({0, 0});
+            // At once, so no further physics step moves the arrow before the frame ends.
+            DestroyImmediate(col.Get());
+            DestroyImmediate(rig.Get());
+            break;
+        case ArrowAction::Ride:
+            // Only a prop that moves by itself takes the nudge: a kinematic one (held
+            // by a rope) would keep that velocity for ever.
+            if (auto* boxBody = otherObject.GetComponent<Rigidbody2D>();
+                boxBody && rig && boxBody->bodyType() == RigidbodyType2D::Dynamic)
+                boxBody->SetVelocity(rig->velocity() * 0.1f);
+            transform().SetParent(&otherObject.transform(), true);
+            ChangeSpeed(0);
+            mState = State::StuckBox;
+            DestroyImmediate(col.Get());
+            DestroyImmediate(rig.Get());
+            break;
+        case ArrowAction::Drop:
+            if (rig) {
+                rig->SetVelocity({0, 0});
+                rig->SetMass(0.1f);
             }
+            if (col) col->SetIsTrigger(false);
+            mState = State::Dropped;
+            break;
+        case ArrowAction::Bounce:
+            OnCol(kind->Speed);
+            mState = State::Bounced;
+            break;
+        case ArrowAction::Cut:
+            if (!kind->Sound.empty()) MusicManager::Instance().PlaySound(kind->Sound);
+            if (Transform* parent = otherObject.transform().parent())
+                if (auto* rope = parent->gameObject().GetComponent<Rope>()) {
+                    rope->OncollisionRope(otherObject.transform());
+                    PropTouch::Report(kind->Kind, parent->gameObject(), "Arrow");
+                }
+            break;
+        case ArrowAction::None:
+            break;
     }
 }
 
 void Arrow::OnCollisionExit2D(Collision2D& collision) {
-    if (collision.gameObject && collision.gameObject->layer() == LayerMask::NameToLayer("Reflector")) {
+    if (!collision.gameObject) return;
+    const PropKindData* kind = PropKinds::OnLayer(collision.gameObject->layer());
+    if (kind && kind->arrow == ArrowAction::Bounce) {
         if (col) col->SetIsTrigger(true);
         mState = State::Flying;
     }
 }
 
-void Arrow::OnCol() {
+void Arrow::OnCol(float speedScale) {
     if (!rig) return;
-    const float speed = rig->velocity().Magnitude();
+    const float speed = rig->velocity().Magnitude() * speedScale;
     const Vec3 r = GetReflect().Normalized();
     rig->SetVelocity({speed * r.x, speed * r.y});
 }

@@ -58,7 +58,8 @@ public:
     void OnCollisionExit2D(engine::Collision2D& collision) override;
 
     void UpdateDir();
-    void OnCol();
+    /// Leaves mirrored about the surface ahead, at `speedScale` times its speed.
+    void OnCol(float speedScale = 1.0f);
     engine::Vec3 GetReflect();
     void ChangeSpeed(float scale);
 

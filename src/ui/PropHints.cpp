@@ -14,7 +14,7 @@
 
 using namespace engine;
 
-const std::vector<std::string>& PropKinds() {
+const std::vector<std::string>& HintKinds() {
     static const std::vector<std::string> kinds = {"mirror", "rope", "switch", "seesaw", "crate", "hinge"};
     return kinds;
 }
@@ -62,7 +62,7 @@ std::vector<PropSighting> FindProps(const GameObject& root) {
     std::vector<PropSighting> found;
     Walk(root, found);
     std::vector<PropSighting> ordered;
-    for (const std::string& kind : PropKinds())
+    for (const std::string& kind : HintKinds())
         for (const PropSighting& s : found)
             if (s.kind == kind) ordered.push_back(s);
     return ordered;

@@ -17,9 +17,9 @@ struct PropSighting {
     engine::Vec3 where;  ///< world position of the first prop of that kind
 };
 
-/// Every prop kind in the list kPropKinds order.
-const std::vector<std::string>& PropKinds();
+/// Every prop kind in the list order of the hints.
+const std::vector<std::string>& HintKinds();
 
 /// The prop kinds under `root` (active objects only), each once, in
-/// PropKinds() order, with where the first of each kind stands.
+/// HintKinds() order, with where the first of each kind stands.
 std::vector<PropSighting> FindProps(const engine::GameObject& root);

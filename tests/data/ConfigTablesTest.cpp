@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "TestEngine.h"
-#include "data/GameTables.h"
 #include "data/Level_Config.h"
 #include "data/Merge_Config.h"
 #include "data/Person_Config.h"
+#include "game/GameTables.h"
 
 namespace {
 
@@ -253,6 +253,17 @@ TEST_F(ConfigTablesTest, TheTablesComeFromTheirFilesAsWritten) {
     EXPECT_TRUE(GameTables::CheckAll(CUPID_ASSETS_DIR, error)) << error;
 }
 
+namespace {
+
+// A prop kinds table of one row.
+std::string Prop(const std::string& kind, const std::string& layer, const std::string& arrow,
+                 const std::string& animal) {
+    return R"([{"Kind": ")" + kind + R"(", "Layer": ")" + layer + R"(", "Prefabs": [], "Arrow": ")" + arrow +
+           R"(", "Animal": ")" + animal + R"(", "Sound": "", "Speed": 1, "Jump": 0, "About": ""}])";
+}
+
+}  // namespace
+
 TEST_F(ConfigTablesTest, ABadTableFileFailsWholeWithOneLineNamingTheFileTheRowAndTheFault) {
     struct Case {
         const char* name;
@@ -285,6 +296,17 @@ TEST_F(ConfigTablesTest, ABadTableFileFailsWholeWithOneLineNamingTheFileTheRowAn
              {"ID": "1", "ManID": "3", "WomenID": "4", "BabyID": "11"}])",
          "row 2 repeats the key \"1\""},
         {"too many rows", "Merge.json", many, "more than 1000"},
+        {"unknown arrow action", "Props.json", Prop("Floor", "Floor", "sticks", ""),
+         "the kind \"Floor\" has the arrow action \"sticks\"; it is one of \"\", \"stick\", \"ride\", \"drop\", "
+         "\"bounce\", \"cut\""},
+        {"unknown animal action", "Props.json", Prop("Floor", "Floor", "stick", "jump"), "the animal action \"jump\""},
+        {"unknown layer", "Props.json", Prop("Floor", "Lava", "stick", ""),
+         "names the layer \"Lava\", which the game does not have"},
+        {"an action without a layer", "Props.json", Prop("Floor", "", "stick", ""), "has no layer"},
+        {"two kinds on one layer", "Props.json",
+         "[" + Prop("Floor", "Floor", "stick", "").substr(1, Prop("Floor", "Floor", "stick", "").size() - 2) + "," +
+             Prop("Ground", "Floor", "stick", "").substr(1),
+         "the kind \"Ground\" shares the layer \"Floor\" with \"Floor\""},
         {"nested too deep", "Level.json", std::string(300, '[') + std::string(300, ']'), "deep"},
         {"too large", "Level.json", "[" + std::string(5 * 1024 * 1024, ' ') + "]", "more than the 4 MiB"},
     };

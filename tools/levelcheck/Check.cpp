@@ -16,6 +16,7 @@
 #include "Pool.h"
 #include "data/Level_Config.h"
 #include "data/Merge_Config.h"
+#include "playfield/PropKinds.h"
 
 namespace levelcheck {
 
@@ -383,8 +384,12 @@ const std::vector<std::string>& Rules() {
 }
 
 const std::vector<std::string>& PropKinds() {
-    static const std::vector<std::string> kinds = {"Floor", "Box",    "Stone",    "Reflector",
-                                                   "Rope",  "Seesaw", "MTrigger", "Jiedian"};
+    // The game's table of prop kinds (Config/Props.json), in its order.
+    static const std::vector<std::string> kinds = [] {
+        std::vector<std::string> k;
+        for (const auto& [kind, row] : ::PropKinds::GetAll()) k.push_back(kind);
+        return k;
+    }();
     return kinds;
 }
 

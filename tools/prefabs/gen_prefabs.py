@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the character, prop and background templates under assets/Prefab.
+"""Writes the character, prop and background templates under assets/Prefab,
+and the table of prop kinds in docs/assets.md (both from the prop kinds'
+table assets/Config/Props.json, which the game reads too).
 
 The templates are committed; run this again after changing a character's
 look or the shared visuals: tools/prefabs/gen_prefabs.py
@@ -15,7 +17,19 @@ import os
 import sys
 import tempfile
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "Prefab")
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..", "..", "assets", "Prefab")
+DOCS = os.path.join(HERE, "..", "..", "docs", "assets.md")
+
+# The prop kinds, as the game reads them: each kind's layer and templates.
+with open(os.path.join(HERE, "..", "..", "assets", "Config", "Props.json"), encoding="utf-8") as _f:
+    KINDS = json.load(_f)
+PREFAB_LAYER = {prefab: k["Layer"] for k in KINDS for prefab in k["Prefabs"]}
+
+
+def layer(prefab):
+    """The layer of a prop template, from its kind's row."""
+    return PREFAB_LAYER[prefab]
 
 # Adults placed in levels: (prefab name, character ID, voice, sex, kind)
 ADULTS = [
@@ -148,7 +162,7 @@ PROPS = {
         ],
     },
     "rope": {
-        "name": "rope", "layer": "Rope",
+        "name": "rope", "layer": layer("rope"),
         "components": [
             {"type": "Rigidbody2D", "bodyType": 0, "mass": 0.3, "angularDrag": 2},
             {"type": "BoxCollider2D", "isTrigger": True, "size": [0.14, 0.3]},
@@ -159,7 +173,7 @@ PROPS = {
     # Level pieces. Sizes are world units; levels scale or override them. Floors draw over
     # brick walls (sorting order 6 over 5): a ledge or roof laid on a wall shows its grass.
     "floor": {
-        "name": "floor", "layer": "Floor",
+        "name": "floor", "layer": layer("floor"),
         "components": [{"type": "BoxCollider2D", "size": [4, 1], "friction": 0.6},
                        {"type": "MeshRenderer", "texture": "Sprites/props/floor.svg", "size": [4, 1.1],
                         "pivot": [0.5, 0.55], "sortingOrder": 6},
@@ -167,27 +181,27 @@ PROPS = {
     },
     # The second world's ground: the same floor on lilac stone under pink moss.
     "floor2": {
-        "name": "floor2", "layer": "Floor",
+        "name": "floor2", "layer": layer("floor2"),
         "components": [{"type": "BoxCollider2D", "size": [4, 1], "friction": 0.6},
                        {"type": "MeshRenderer", "texture": "Sprites/props/floor2.svg", "size": [4, 1.1],
                         "pivot": [0.5, 0.55], "sortingOrder": 6}],
     },
     "box": {
-        "name": "box", "layer": "Box",
+        "name": "box", "layer": layer("box"),
         "components": [{"type": "Rigidbody2D", "bodyType": 0, "mass": 1},
                        {"type": "BoxCollider2D", "size": [0.8, 0.8], "friction": 0.7},
                        sprite("Sprites/props/box.svg", (0.84, 0.84), order=15),
                        {"type": "Landing", "sound": "crateland", "minSpeed": 3.5, "shake": 0.1}],
     },
     "stone": {
-        "name": "stone", "layer": "Stone",
+        "name": "stone", "layer": layer("stone"),
         "components": [{"type": "Rigidbody2D", "bodyType": 2},
                        {"type": "BoxCollider2D", "size": [0.9, 0.7]},
                        sprite("Sprites/props/stone.svg", (1.0, 0.8), order=15),
                        {"type": "Landing", "sound": "stonedrop", "minSpeed": 3.0, "shake": 0.14}],
     },
     "reflector": {
-        "name": "reflector", "layer": "Reflector",
+        "name": "reflector", "layer": layer("reflector"),
         "components": [{"type": "BoxCollider2D", "size": [0.3, 3]},
                        sprite("Sprites/props/reflector.svg", (0.375, 3), order=15)],
     },
@@ -197,7 +211,7 @@ PROPS = {
                        sprite("Sprites/props/rope_pin.svg", (0.34, 0.34), order=21)],
     },
     "pad": {
-        "name": "pad", "layer": "Trigger",
+        "name": "pad", "layer": layer("pad"),
         "components": [{"type": "BoxCollider2D", "isTrigger": True, "size": [0.9, 0.5]},
                        sprite("Sprites/props/trigger_pad.svg", (1.0, 0.4), order=15)],
     },
@@ -259,6 +273,36 @@ def generate(root):
     write("bg2", background("bg2", "Sprites/bg/bg2_sky.svg", "Sprites/bg/bg2_clouds.svg", [1, 1, 1, 0.9], 26.0), root)
 
 
+DOC_START = "<!-- prop kinds: written by tools/prefabs/gen_prefabs.py from assets/Config/Props.json -->"
+DOC_END = "<!-- end of prop kinds -->"
+
+
+def kinds_table():
+    rows = ["| Kind | Layer | An arrow | A walking animal | Sound | Templates | What it is |",
+            "| --- | --- | --- | --- | --- | --- | --- |"]
+    for k in KINDS:
+        arrow = k["Arrow"] + (" (x%g speed)" % k["Speed"] if k["Arrow"] == "bounce" else "")
+        animal = k["Animal"] + (" (%g units/s up)" % k["Jump"] if k["Animal"] == "spring" else "")
+        rows.append("| `%s` | %s | %s | %s | %s | %s | %s |" % (
+            k["Kind"], k["Layer"] or "-", arrow or "-", animal or "-", k["Sound"] or "-",
+            ", ".join("`Prefab/%s`" % p for p in k["Prefabs"]) or "-", k["About"]))
+    return "\n".join(rows)
+
+
+def docs_with_table(text):
+    start, end = text.index(DOC_START), text.index(DOC_END)
+    return text[:start] + DOC_START + "\n" + kinds_table() + "\n" + text[end:]
+
+
+def write_docs():
+    with open(DOCS, encoding="utf-8") as f:
+        text = f.read()
+    made = docs_with_table(text)
+    if made != text:
+        with open(DOCS, "w", encoding="utf-8") as f:
+            f.write(made)
+
+
 def check():
     with tempfile.TemporaryDirectory() as fresh:
         generate(fresh)
@@ -274,6 +318,10 @@ def check():
                 same = False
             if not same:
                 stale.append(name)
+        with open(DOCS, encoding="utf-8") as f:
+            text = f.read()
+        if docs_with_table(text) != text:
+            stale.append("the prop kinds table in docs/assets.md")
     if stale:
         print("gen_prefabs: these templates differ from what tools/prefabs/gen_prefabs.py makes: "
               + ", ".join(stale) + ". Change the generator and run it, rather than editing them by hand.")
@@ -288,6 +336,7 @@ def main():
         print("usage: gen_prefabs.py [--check]")
         return 2
     generate(ROOT)
+    write_docs()
     return 0
 
 

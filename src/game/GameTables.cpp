@@ -1,8 +1,9 @@
-#include "data/GameTables.h"
+#include "game/GameTables.h"
 
 #include "data/Level_Config.h"
 #include "data/Merge_Config.h"
 #include "data/Person_Config.h"
+#include "playfield/PropKinds.h"
 
 namespace {
 
@@ -16,5 +17,5 @@ bool CheckTable(const std::filesystem::path& assets, std::string& error) {
 
 bool GameTables::CheckAll(const std::filesystem::path& assets, std::string& error) {
     return CheckTable<Level_Config>(assets, error) && CheckTable<Merge_Config>(assets, error) &&
-           CheckTable<Person_Config>(assets, error);
+           CheckTable<Person_Config>(assets, error) && CheckTable<PropKinds>(assets, error);
 }
