@@ -64,8 +64,16 @@ public:
         }
         if (ok) return true;
         rows.clear();
-        error = "the " + std::string(Table::kWhat) +
-                " is wrong: " + (assets / (std::string(Table::kFile) + ".json")).string() + ": " + why;
+        // Appended piece by piece: GCC 12 sees a false out-of-bounds copy in the one-expression form
+        // when this header is compiled on its own (-Warray-bounds, an error in the file-by-file build).
+        std::string file(Table::kFile);
+        file += ".json";
+        error = "the ";
+        error += Table::kWhat;
+        error += " is wrong: ";
+        error += (assets / file).string();
+        error += ": ";
+        error += why;
         return false;
     }
 
