@@ -206,8 +206,8 @@ TEST_F(DeadEnd, AStoneThatLaunchesALoverFromAfarIsNoDeadEnd) {
 // Level 9: both lovers hit, the crate between them; the stone's rope is still uncut.
 TEST_F(DeadEnd, APairHeldUpByWhatIsLeftToShootIsNoDeadEnd) {
     SaveLevel(9);
-    const PlayRun r = Script(Play("drag 540 960 821 856 20\nwait 60\ndrag 540 960 647 575 20\nwait 1\n", 720) +
-                             "drag 540 960 848 505 20\nwait 600\nstate\n");
+    const PlayRun r = Script(Play("drag 540 960 940 946 20\nwait 60\ndrag 540 960 637 623 20\nwait 1\n", 720) +
+                             "drag 437 1171 643 749 20\nwait 600\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
     for (const auto& s : r.states) EXPECT_FALSE(HasWindow(s, "FailUI"));
     EXPECT_EQ(r.states.back()["level"]["pairs"], 1) << "and the stone still frees them";
