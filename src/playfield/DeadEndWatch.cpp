@@ -20,12 +20,12 @@
 using namespace engine;
 
 namespace {
-constexpr int kLookEvery = 10;             // physics steps between looks (0.2 s)
-constexpr float kNearer = 0.1f;            // world units that count as coming nearer
-constexpr float kWent = 0.3f;              // world units a body must go to count as going somewhere
-constexpr float kTurned = 15.0f;           // degrees a body must turn to count as going somewhere
-constexpr float kReach = 2.0f;             // world units beyond a pair a body let go may still reach
-constexpr float kBelowFeet = 1.0f;         // world units under the lower partner that still count
+constexpr int kLookEvery = 10;      // physics steps between looks (0.2 s)
+constexpr float kNearer = 0.1f;     // world units that count as coming nearer
+constexpr float kWent = 0.3f;       // world units a body must go to count as going somewhere
+constexpr float kTurned = 15.0f;    // degrees a body must turn to count as going somewhere
+constexpr float kReach = 2.0f;      // world units beyond a pair a body let go may still reach
+constexpr float kBelowFeet = 1.0f;  // world units under the lower partner that still count
 
 GameObject* LevelRoot(const GameObject& self) {
     Transform* p = self.transform().parent();
@@ -55,7 +55,8 @@ void DeadEndWatch::Start() {
     // a loose segment kicked about by the lovers changes nothing.
     for (Rigidbody2D* b : bodies) {
         const Transform* parent = b->transform().parent();
-        if (b->GetComponent<Animal>() || b->GetComponent<Arrow>() || (parent && parent->gameObject().GetComponent<Rope>()))
+        if (b->GetComponent<Animal>() || b->GetComponent<Arrow>() ||
+            (parent && parent->gameObject().GetComponent<Rope>()))
             continue;
         mBodies.emplace_back(b);
     }
@@ -116,7 +117,7 @@ void DeadEndWatch::Look(float dt) {
         Transform* partnerNode = a->matchTrans();
         Animal* partner = partnerNode ? partnerNode->gameObject().GetComponent<Animal>() : nullptr;
         if (!partner || partner->lost() || partner->state == AnimalState::MatchEnd) continue;  // a broken pair
-        if (&a->gameObject() > &partner->gameObject()) continue;  // each pair once
+        if (&a->gameObject() > &partner->gameObject()) continue;                               // each pair once
         Pair& p = Track(*a, *partner);
         const Vec3 pa = a->transform().position(), pb = partner->transform().position();
         const float d = Vec3::Distance(pa, pb);

@@ -66,7 +66,7 @@ private:
     std::vector<engine::Handle<Animal>> mAnimals;
     std::vector<engine::Handle<engine::Rigidbody2D>> mBodies;  // neither animals nor arrows
     struct Rest {
-        float x = 0, y = 0, angle = 0;  // where the body stood at the last shot
+        float x = 0, y = 0, angle = 0;   // where the body stood at the last shot
         float farthest = 0, turned = 0;  // the farthest it has gone and turned since
     };
     std::vector<Rest> mRest;  // one for each of mBodies

@@ -340,12 +340,24 @@ TEST(LevelCheck, TheBeamFindsAPassInFewerShotsThanParAndIdleShotsAreFound) {
     EXPECT_EQ(report["levels"][0]["solution"]["shotWindows"][0]["idle"], true);
     EXPECT_EQ(report["levels"][0]["beam"]["fewestShots"], 2);
     EXPECT_GT(report["levels"][0]["effort"]["total"], 100);
+    // What done asks, point by point: the search's effort, par beaten, the idle
+    // shot's window; the game gives its 3 stars (3 shots at par 3).
+    const json& done = report["levels"][0]["done"];
+    EXPECT_EQ(done["searchRuns"], report["levels"][0]["effort"]["total"]);
+    EXPECT_EQ(done["parIsFewest"], false);
+    EXPECT_EQ(done["everyShotWide"], false);
+    EXPECT_EQ(done["threeStars"], true);
+    EXPECT_EQ(done["all"], false);
+    EXPECT_EQ(l.solutionStars, 3);
 
-    // A solution that takes more shots than par earns fewer than 3 stars.
+    // A solution that takes more shots than par earns fewer than 3 stars: the
+    // game's own count, 2 for two shots at par 1.
     LevelAssets again;
     again.Put(1, "mirror_between.json", [](json& d) { d["par"] = 1; });
     const levelcheck::CheckReport longer = levelcheck::RunCheck(Bare(again.path(), {1}));
-    EXPECT_TRUE(Mentions(longer.levels.at(0).problems, "more than \"par\" 1: it earns fewer than 3 stars"));
+    EXPECT_EQ(longer.levels.at(0).solutionStars, 2);
+    EXPECT_TRUE(Mentions(longer.levels.at(0).problems, "more than \"par\" 1: it earns 2 stars, not 3"));
+    EXPECT_EQ(json::parse(levelcheck::ReportJson(longer))["levels"][0]["done"]["threeStars"], false);
 }
 
 // The same shots after the round arrow, or on the level after a pass of the

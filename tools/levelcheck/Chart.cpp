@@ -1,5 +1,7 @@
 // The difficulty curve: for each level, the pass rate of single shots, of
-// random two-shot and of random three-shot sequences, as grouped bars.
+// random two-shot and of random three-shot sequences, and of careful play
+// (the beam's random last shots after the best first ones; the grid again on
+// a level of one shot), as grouped bars.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -86,12 +88,13 @@ bool WriteChart(const CheckReport& report, const std::filesystem::path& file, st
         std::snprintf(label, sizeof label, "%g%%", kFloorPercent * std::pow(10.0, g));
         c.Text(c.small, label, left - 12, y - 12, 0x555555, 2);
     }
-    const Uint32 colours[3] = {0xF06292, 0x7E57C2, 0x26A69A};
+    constexpr int kBars = 4;
+    const Uint32 colours[kBars] = {0xF06292, 0x7E57C2, 0x26A69A, 0xFFA726};
     for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
         const LevelReport& l = levels[static_cast<std::size_t>(i)];
-        const double rates[3] = {l.single.rate(), l.two.rate(), l.three.rate()};
-        const double bw = slot * 0.8 / 3.0;
-        for (int k = 0; k < 3; ++k) {
+        const double rates[kBars] = {l.single.rate(), l.two.rate(), l.three.rate(), l.CarefulRate()};
+        const double bw = slot * 0.8 / kBars;
+        for (int k = 0; k < kBars; ++k) {
             const int h = static_cast<int>(std::lround(plotH * LogHeight(rates[k] * 100.0)));
             const int x = left + static_cast<int>(i * slot + slot * 0.1 + k * bw);
             if (h > 0)
@@ -111,12 +114,13 @@ bool WriteChart(const CheckReport& report, const std::filesystem::path& file, st
            "level (red: fails the check) / fewest shots found;  o: never passed;  shaded: the second world (bg2);  "
            "log scale",
            left, H - 44, 0x666666);
-    const char* names[3] = {"single shots (grid)", "two random shots", "three random shots"};
+    const char* names[kBars] = {"single shots (grid)", "two random shots", "three random shots",
+                                "careful: good first shots, then random"};
     int lx = left;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kBars; ++k) {
         c.Fill(lx, 76, 22, 22, colours[k]);
         c.Text(c.small, names[k], lx + 30, 74, 0x333333);
-        lx += 300;
+        lx += k == 2 ? 300 : 270;
     }
 
     std::filesystem::create_directories(file.parent_path().empty() ? "." : file.parent_path());

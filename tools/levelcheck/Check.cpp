@@ -25,6 +25,8 @@ namespace {
 using json = nlohmann::json;
 
 const char* const kReferenceSize = "1080x1920";
+/// Frames after the last shot at which a run that stopped getting closer was judged stuck, at least.
+constexpr int kStuckWait = 600;
 const char* const kOtherSizes[] = {"720x1280", "1080x2400", "1536x2048"};
 
 enum class Kind { Solution, Probe, Single, Two, Three, Targeted, Refined, Beam, Window, Idle, Replay, Cross, DeadEnd };
@@ -517,6 +519,7 @@ CheckReport RunCheck(const CheckOptions& o) {
         if (t.size == kReferenceSize) {
             solved[t.level] = true;
             l.solutionShots = r.shotsUsed;
+            l.solutionStars = r.stars;
             l.solutionTouched = r.touched;
             l.solutionBabies = r.babies;
             if (r.babies.empty())
@@ -887,9 +890,11 @@ CheckReport RunCheck(const CheckOptions& o) {
 
     // Phase 8: runs that look like a dead end the game did not announce (a
     // pair stuck, or an animal in love lost or floating) are played on with
-    // the level's recorded shots, each tail of the solution in turn: when one
-    // of them still passes, the level could still be finished and the game
-    // was right to say nothing.
+    // the level's recorded shots, each tail of the solution and each shot
+    // alone, soon and after a long wait: when one of them still passes, the
+    // level could still be finished and the game was right to say nothing;
+    // when one of them brings the fail window, the game was waiting for the
+    // player to shoot what was left, and says so once it is shot.
     batch = {};
     std::vector<std::vector<std::size_t>> deadCandidates(count);  // index into `looked`
     std::vector<std::pair<RunResult, std::vector<Drag>>> looked;
@@ -902,24 +907,39 @@ CheckReport RunCheck(const CheckOptions& o) {
             if (static_cast<int>(deadCandidates[li].size()) >= o.deadEndChecks) return;
             deadCandidates[li].push_back(looked.size());
             looked.push_back({r, shots});
+            // Each tail of the solution, and each recorded shot alone, fired soon after the
+            // run's last shot and again once the run has stood as long as it did when it
+            // was judged stuck (what a player sees before trying the next shot).
+            std::vector<std::vector<Drag>> tails;
             for (std::size_t k = 0; k < l.solution.size(); ++k) {
-                RunSpec s;
-                s.level = l.number;
-                s.shots = shots;
-                if (!s.shots.empty()) s.shots.back().wait = std::max(s.shots.back().wait, 30);
-                s.shots.insert(s.shots.end(), l.solution.begin() + static_cast<std::ptrdiff_t>(k), l.solution.end());
-                Tag t{li, Kind::DeadEnd};
-                t.of = looked.size() - 1;
-                batch.Add(s, t);
+                tails.emplace_back(l.solution.begin() + static_cast<std::ptrdiff_t>(k), l.solution.end());
+                if (k + 1 < l.solution.size()) tails.push_back({l.solution[k]});
             }
+            for (int wait : {30, kStuckWait})
+                for (const auto& tail : tails) {
+                    RunSpec s;
+                    s.level = l.number;
+                    s.shots = shots;
+                    if (!s.shots.empty()) s.shots.back().wait = std::max(s.shots.back().wait, wait);
+                    s.shots.insert(s.shots.end(), tail.begin(), tail.end());
+                    Tag t{li, Kind::DeadEnd};
+                    t.of = looked.size() - 1;
+                    batch.Add(s, t);
+                }
         };
         for (const Candidate& c : played[li]) consider(c.result, c.shots);
         for (const auto& [r, shots] : extra[li]) consider(r, shots);
     }
     results = PlayBatch(report, o, "dead ends", batch);
-    std::vector<bool> finishable(looked.size(), false);
-    for (std::size_t j = 0; j < results.size(); ++j)
-        if (results[j].booted && results[j].passed) finishable[batch.tags[j].of] = true;
+    // A look-alike is no silent dead end when the level can still be finished, or
+    // when the game says it cannot once the player has shot what is left (it
+    // rightly waits while a rope or switch that could reach the pair is left).
+    std::vector<bool> finishable(looked.size(), false), told(looked.size(), false);
+    for (std::size_t j = 0; j < results.size(); ++j) {
+        if (!results[j].booted) continue;
+        if (results[j].passed) finishable[batch.tags[j].of] = true;
+        if (results[j].announced) told[batch.tags[j].of] = true;
+    }
 
     // Summaries and verdicts.
     for (std::size_t li = 0; li < count; ++li) {
@@ -936,7 +956,7 @@ CheckReport RunCheck(const CheckOptions& o) {
         for (const auto& [r, shots] : extra[li]) faults(r, shots);
         // The dead ends: those the level's own shots could not finish, of those looked at.
         for (std::size_t k : deadCandidates[li]) {
-            if (finishable[k]) continue;
+            if (finishable[k] || told[k]) continue;
             const auto& [r, shots] = looked[k];
             NoteFault(l.silentDeadEnd, r, shots, r.hit);
         }
@@ -1028,9 +1048,13 @@ CheckReport RunCheck(const CheckOptions& o) {
                 l.warnings.push_back("gives no \"par\"; the search's fewest is " + std::to_string(l.fewest));
             else if (l.solutionShots > l.par)
                 flag("par", "the recorded solution takes " + std::to_string(l.solutionShots) +
-                                " shots, more than \"par\" " + std::to_string(l.par) + ": it earns fewer than 3 stars");
+                                " shots, more than \"par\" " + std::to_string(l.par) + ": it earns " +
+                                std::to_string(l.solutionStars) + " stars, not 3");
             else if (l.solutionShots < l.par)
                 flag("par", "the recorded solution passes with fewer shots than \"par\"");
+            if (l.solutionStars != 3 && l.solutionShots <= l.par && l.par > 0)
+                flag("par",
+                     "the game gives the recorded solution " + std::to_string(l.solutionStars) + " stars, not 3");
             if (l.solutionShots < static_cast<int>(l.solution.size()))
                 flag("windows", "the level is passed before the last " +
                                     std::to_string(l.solution.size() - static_cast<std::size_t>(l.solutionShots)) +
@@ -1173,6 +1197,33 @@ json DragsJson(const std::vector<Drag>& drags) { return json::parse(SolutionJson
 
 }  // namespace
 
+namespace {
+
+/// What "done" asks of a level, each point a yes or no: how hard the search
+/// looked, par the fewest found, every pass using every need, every recorded
+/// shot's window wide, 3 stars by its own solution, no world fault, no other
+/// level's solution passing it.
+json DoneJson(const LevelReport& l, long long runs) {
+    bool wide = l.hasSolution && !l.windows.empty() && l.windows.size() == l.solution.size();
+    for (const ShotWindow& w : l.windows) wide = wide && w.Wide() && !w.idle;
+    const bool parIsFewest = l.par > 0 && l.fewest == l.par;
+    const bool needs = l.passingRuns > 0 && l.passesWithoutNeeds == 0;
+    const bool stars = l.solutionStars == 3 && l.solutionShots == l.par;
+    const bool world = l.lost.runs == 0 && l.floating.runs == 0 && l.silentDeadEnd.runs == 0;
+    const bool ideas = l.passedByOthers.empty();
+    return {{"searchRuns", runs},
+            {"beamDepth", l.beamDepth},
+            {"parIsFewest", parIsFewest},
+            {"everyPassUsesNeeds", needs},
+            {"everyShotWide", wide},
+            {"threeStars", stars},
+            {"worldClean", world},
+            {"ownIdea", ideas},
+            {"all", parIsFewest && needs && wide && stars && world && ideas && l.ok()}};
+}
+
+}  // namespace
+
 std::string ReportJson(const CheckReport& r) {
     json levels = json::array();
     for (const LevelReport& l : r.levels) {
@@ -1193,6 +1244,7 @@ std::string ReportJson(const CheckReport& r) {
                    {{"recorded", l.hasSolution},
                     {"passesOn", l.solutionBySize},
                     {"shots", l.solutionShots},
+                    {"stars", l.solutionStars},
                     {"touched", l.solutionTouched},
                     {"babies", l.solutionBabies}}},
                   {"single", StatsJson(l.single)},
@@ -1236,6 +1288,7 @@ std::string ReportJson(const CheckReport& r) {
         j["refined"] = StatsJson(l.refined);
         j["beam"] = StatsJson(l.beam);
         j["beam"]["depth"] = l.beamDepth;
+        j["carefulRate"] = std::round(l.CarefulRate() * 1e6) / 1e6;
         json effort = json::object();
         long long total = 0;
         for (const auto& [k, n] : l.effort) {
@@ -1253,6 +1306,7 @@ std::string ReportJson(const CheckReport& r) {
         };
         j["world"] = {
             {"lost", fault(l.lost)}, {"floating", fault(l.floating)}, {"silentDeadEnd", fault(l.silentDeadEnd)}};
+        j["done"] = DoneJson(l, total);
         levels.push_back(j);
     }
     const CheckOptions& o = r.options;
@@ -1310,6 +1364,8 @@ bool ReadReport(const std::string& text, CheckReport& r, std::string& error) {
         stats(j.value("twoShots", json()), l.two);
         stats(j.value("threeShots", json()), l.three);
         stats(j.value("targeted", json()), l.targeted);
+        stats(j.value("refined", json()), l.refined);
+        stats(j.value("beam", json()), l.beam);
         l.fewest = j.contains("fewestShots") && j["fewestShots"].is_number_integer() ? j["fewestShots"].get<int>() : 0;
         r.levels.push_back(l);
     }
@@ -1331,7 +1387,7 @@ std::string ReportText(const CheckReport& r) {
             out << buf;
         };
         if (l.hasSolution) {
-            out << "  solution  " << l.solutionShots << " shot(s); passes on";
+            out << "  solution  " << l.solutionShots << " shot(s), " << l.solutionStars << " star(s); passes on";
             for (const auto& [size, ok] : l.solutionBySize) out << " " << size << (ok ? "" : " (NOT)");
             out << "; baby";
             for (const auto& b : l.solutionBabies) out << " " << b;
@@ -1357,6 +1413,11 @@ std::string ReportText(const CheckReport& r) {
         rate("three", l.three);
         rate("targeted", l.targeted);
         rate("beam", l.beam);
+        if (l.single.runs > 0 || l.beam.runs > 0) {
+            std::snprintf(buf, sizeof buf, "  careful   %6.2f%% (%s)\n", 100.0 * l.CarefulRate(),
+                          l.beam.runs > 0 ? "beam" : "grid");
+            out << buf;
+        }
         long long total = 0;
         for (const auto& [k, n] : l.effort) total += n;
         out << "  effort    " << total << " runs";
@@ -1375,6 +1436,14 @@ std::string ReportText(const CheckReport& r) {
                 out << "; passes without them: " << l.passesWithoutNeeds << "\n";
             }
             if (l.passesWithoutProps > 0) out << "  passes touching no prop: " << l.passesWithoutProps << "\n";
+        }
+        {
+            const json d = DoneJson(l, total);
+            out << "  done:    ";
+            for (const char* k :
+                 {"parIsFewest", "everyPassUsesNeeds", "everyShotWide", "threeStars", "worldClean", "ownIdea"})
+                out << " " << k << (d[k].get<bool>() ? "" : " NO");
+            out << "\n";
         }
         for (const auto& p : l.problems) out << "  problem: " << p << "\n";
         for (const auto& w : l.warnings) out << "  warning: " << w << "\n";

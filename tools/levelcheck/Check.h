@@ -93,9 +93,15 @@ struct LevelReport {
     std::map<std::string, bool> solutionByStart;  ///< "retry", "afterPass" -> passed (on 1080x1920)
     std::vector<ShotWindow> windows;              ///< each recorded shot's window
     int solutionShots = 0;
+    int solutionStars = 0;  ///< stars the game gave the recorded solution on 1080x1920 (0: it did not pass)
     std::vector<std::string> solutionTouched;
     std::vector<std::string> solutionBabies;  ///< baby ids the solution adds to the collection
     KindStats single, two, three, targeted, refined, beam;
+    /// How often a random last shot passes after a good start: the beam's rate
+    /// where the beam ran (the best first shots, then random ones; levels of two
+    /// shots or more), else the grid's (a level of one shot has no start to make).
+    /// The nearest the search comes to a careful player: the curve's measure.
+    double CarefulRate() const { return beam.runs > 0 ? beam.rate() : single.rate(); }
     int beamDepth = 0;                         ///< deepest sequences the beam search played
     std::map<std::string, long long> effort;   ///< runs played for this level, by part of the check
     int replayRuns = 0, replayMismatches = 0;  ///< search runs played again, and how many ended otherwise

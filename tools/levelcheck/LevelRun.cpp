@@ -120,6 +120,7 @@ public:
         }
         PlayShots();
         mResult.passed = Done() && !OnScreen("FailUI");
+        if (mResult.passed && OnScreen("WinUI/AnimCom/n2")) mResult.stars = LevelManager::Instance().lastStars();
         if (!mSpec.screenshotDir.empty()) Screenshot();
         mResult.pairs = GameControl::Instance().matchNum() / 2;
         for (const auto& stage : LocalData::Instance().ReadBabyList().stageBabyFiles)

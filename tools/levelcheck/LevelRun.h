@@ -78,6 +78,7 @@ struct RunResult {
     std::vector<std::string> floating;  ///< animals left hanging in the air with nothing under or holding them
     bool stuck = false;      ///< not passed, and a pair in love stopped getting closer with nothing else moving
     bool announced = false;  ///< the fail window showed
+    int stars = 0;           ///< stars the game gave for the pass (0: no success window yet)
     /// The end of the run in numbers (what was hit and touched, the frame
     /// count, where every animal and arrow came to rest): two runs that end
     /// alike give the same text.

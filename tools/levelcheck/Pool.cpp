@@ -25,7 +25,7 @@ json ToJson(const RunResult& r) {
             {"touched", r.touched},     {"hit", r.hit},       {"babies", r.babies},
             {"inLove", r.inLove},       {"gap", r.gap},       {"lost", r.lost},
             {"floating", r.floating},   {"stuck", r.stuck},   {"announced", r.announced},
-            {"digest", r.digest}};
+            {"stars", r.stars},         {"digest", r.digest}};
 }
 
 RunResult FromJson(const json& j) {
@@ -48,6 +48,7 @@ RunResult FromJson(const json& j) {
     r.floating = j.value("floating", std::vector<std::string>());
     r.stuck = j.value("stuck", false);
     r.announced = j.value("announced", false);
+    r.stars = j.value("stars", 0);
     r.digest = j.value("digest", std::string());
     return r;
 }

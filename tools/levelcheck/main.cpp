@@ -336,8 +336,9 @@ int main(int argc, char** argv) {
                 return 1;
             }
             std::cout << "level " << level << ": " << (r.passed ? "passed" : "not passed") << " (" << r.pairs << " of "
-                      << r.target << " pairs) after " << r.shotsUsed << " shot(s), " << r.frames << " frames\n";
-            std::cout << "animals hit:";
+                      << r.target << " pairs) after " << r.shotsUsed << " shot(s), " << r.frames << " frames";
+            if (r.stars > 0) std::cout << ", " << r.stars << " star(s)";
+            std::cout << "\nanimals hit:";
             for (const auto& h : r.hit) std::cout << " " << h;
             std::cout << "\nprops touched:";
             for (const auto& t : r.touched) std::cout << " " << t;
