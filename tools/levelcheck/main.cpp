@@ -31,7 +31,8 @@ not announce.
   --quick            the cheap check the tests run: solutions on 1080x1920 (also
                      replayed and after a pass), the 0.5 degree x 10 px box of
                      each shot, a 36 x 4 grid of single shots, 60 targeted
-                     sequences, 4 search runs per level replayed
+                     sequences, 4 search runs per level replayed, 4 runs
+                     per level that look like a silent dead end played on
   --angles N         single shots: angles over the full circle (default 72)
   --powers N         single shots: drag lengths from shortest to longest (default 12)
   --pairs N          random two-shot sequences per level (default 2000)
@@ -398,6 +399,7 @@ int main(int argc, char** argv) {
         o.refine = 0;
         o.beamWidth = 0;
         o.replays = 4;
+        o.deadEndChecks = 4;
     }
     if (quick) {
         o.otherSizes = false;
