@@ -8,6 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Physics2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "playfield/Animal.h"
 #include "playfield/Arrow.h"
@@ -168,10 +169,22 @@ void DeadEndWatch::Settle() {
 bool DeadEndWatch::SomethingElseMoves() {
     GameObject* root = LevelRoot(gameObject());
     if (!root) return false;
-    mArrows.clear();
-    root->GetComponentsInChildren<Arrow>(mArrows);
-    for (const Arrow* a : mArrows)
-        if (!a->mStop && (a->state() == Arrow::State::Flying || a->state() == Arrow::State::Bounced)) return true;
+    auto moving = [](const Arrow& a) {
+        return !a.mStop && (a.state() == Arrow::State::Flying || a.state() == Arrow::State::Bounced);
+    };
+    if (const PhysicsScene2D* physics = Physics2D::Scene()) {
+        // An arrow in flight is a body in the physics (one that missed, stuck or fades has
+        // none): the bodies are looked at, not every arrow the level keeps.
+        for (const Rigidbody2D* b : physics->bodies()) {
+            const Arrow* a = b->GetComponent<Arrow>();
+            if (a && moving(*a) && b->transform().IsChildOf(root->transform())) return true;
+        }
+    } else {
+        mArrows.clear();
+        root->GetComponentsInChildren<Arrow>(mArrows);
+        for (const Arrow* a : mArrows)
+            if (moving(*a)) return true;
+    }
     // A body goes somewhere when it gets farther from where it stood at the
     // last shot than it has been so far: a crate rocked on the spot by the
     // lovers' hops goes nowhere, nor does anything that fell out of the world.

@@ -32,10 +32,13 @@ GameObject* LevelRoot() {
     return e ? e->GetWorld().Find(SceneNames::GameLevel) : nullptr;
 }
 
+// The ghost on show: made only by Use, under the level root. The HUD asks every
+// frame, and a lookup by name would walk every arrow the level keeps.
+Handle<GameObject> gGhost;
+
 GameObject* Ghost() {
-    GameObject* level = LevelRoot();
-    Transform* t = level ? level->transform().Find(kGhostName) : nullptr;
-    return t ? &t->gameObject() : nullptr;
+    GameObject* ghost = gGhost.Get();
+    return ghost && ghost->parentObject() && ghost->parentObject() == LevelRoot() ? ghost : nullptr;
 }
 
 int gShownFor = -1;
@@ -114,6 +117,7 @@ LevelHint::Result LevelHint::Use() {
     cupid->PreviewPoints(drag, drag.Magnitude(), points);
     Hide();
     GameObject* ghost = Engine::Current()->GetWorld().CreateGameObject(kGhostName, &level->transform());
+    gGhost = ghost;
     for (std::size_t i = 1; i < points.size(); ++i) {
         GameObject* dot = Instantiate(LoadResUrl::Point, &ghost->transform());
         if (!dot) break;

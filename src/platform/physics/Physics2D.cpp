@@ -45,6 +45,8 @@ const void* PhysicsScene2D::box2dWorldForCopy() {
 bool PhysicsScene2D::autoSyncTransforms() const { return mWorld->autoSyncTransforms(); }
 void PhysicsScene2D::SetAutoSyncTransforms(bool on) { mWorld->SetAutoSyncTransforms(on); }
 
+const std::vector<Rigidbody2D*>& PhysicsScene2D::bodies() const { return mWorld->bodies(); }
+
 int PhysicsScene2D::bodyCount() const {
     mWorld->Sync();
     return mWorld->bodyCount();

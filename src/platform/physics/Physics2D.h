@@ -39,6 +39,7 @@
 namespace engine {
 
 class Collider2D;
+class Rigidbody2D;
 namespace detail {
 class PhysicsWorld;
 }
@@ -83,6 +84,9 @@ public:
     int bodyCount() const;
     int shapeCount() const;
     int jointCount() const;
+    /// The Rigidbody2Ds taking part (enabled, on active objects), in no set order: what
+    /// moves, without a walk over everything a level keeps. Valid until a body joins or leaves.
+    const std::vector<Rigidbody2D*>& bodies() const;
     /// Physics steps taken so far.
     std::uint64_t stepCount() const;
 

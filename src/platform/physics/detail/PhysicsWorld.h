@@ -111,6 +111,7 @@ public:
     bool GetIgnoreLayerCollision(int layerA, int layerB) const;
 
     int bodyCount() const { return mWorld.GetBodyCount() - 1; }  // without the world's own anchor body
+    const std::vector<Rigidbody2D*>& bodies() const { return mBodies; }
     int shapeCount() const;
     int jointCount() const { return mWorld.GetJointCount(); }
     std::uint64_t stepCount() const { return mStepIndex; }
