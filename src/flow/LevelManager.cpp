@@ -1,9 +1,6 @@
 #include "flow/LevelManager.h"
 
 #include <limits>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "data/Constants.h"
 #include "data/LocalData.h"
@@ -72,31 +69,12 @@ void LevelManager::PlaceLevel() {
 void LevelManager::PrefetchLevel() {
     engine::Engine* e = engine::Engine::Current();
     engine::RenderModule* render = e ? e->GetModule<engine::RenderModule>() : nullptr;
-    if (!render || !render->backgroundRasterisation()) return;  // headless: every raster is made when drawn
-    const Level_ConfigData* row = Level_Config::Get(GetCurLevelId());
+    const Level_ConfigData* row = render ? Level_Config::Get(GetCurLevelId()) : nullptr;
     if (!row) return;
-    auto level = engine::Resources::Load(std::string(LoadResUrl::Level) + row->Level);
-    auto bg = engine::Resources::Load(std::string(LoadResUrl::Prefab) + row->PrefabBG);
-    if (!levelParent) levelParent = e->GetWorld().Find(SceneNames::GameLevel);
-    // A copy built under an inactive object, where the level will stand, and gone again
-    // before anything else runs: nothing in it wakes, so no body, sound or renderer joins in.
-    engine::World& world = e->GetWorld();
-    engine::GameObject* ahead = world.CreateGameObject("LevelAhead");
-    ahead->SetActive(false);
-    if (engine::GameObject* parent = levelParent.Get()) {
-        ahead->transform().SetPosition(parent->transform().position());
-        ahead->transform().SetRotation(parent->transform().rotation());
-        ahead->transform().SetLocalScale(parent->transform().lossyScale());
-    }
-    if (bg) engine::Instantiate(bg, &ahead->transform());
-    if (level) engine::Instantiate(level, &ahead->transform());
-    render->PrefetchTree(*ahead);
-    world.DestroyImmediate(ahead);
-#if defined(__GLIBC__)
-    // What the copy and the play so far freed goes back to the system before the next
-    // level's pictures arrive, rather than staying in the heap's free lists.
-    malloc_trim(0);
-#endif
+    const engine::GameObject* parent = levelParent ? levelParent.Get() : e->GetWorld().Find(SceneNames::GameLevel);
+    // The background first, then the level, where the level will stand.
+    render->WarmTemplates({std::string(LoadResUrl::Prefab) + row->PrefabBG, std::string(LoadResUrl::Level) + row->Level},
+                          parent ? &parent->transform() : nullptr);
 }
 
 void LevelManager::EnterLevel() {

@@ -50,10 +50,10 @@ public:
     /// The coins the last pass earned (saved to Money as it passed).
     int lastCoins() const { return mLastCoins; }
 
-    /// On screen, has the pictures of the level the saved level number names (and of its
-    /// background) rasterised in the background at the sizes it will draw them, and its
-    /// template parsed, so the level's first frame finds them ready. The success window and
-    /// the main menu call it while the player looks at them. Changes nothing the game reads.
+    /// Asks the render module to warm the templates of the level EnterLevel would play
+    /// next and of its background where the level stands, so on screen the level's first
+    /// frame finds its pictures made and its template parsed. The success window and the
+    /// main menu call it while the player looks at them. Changes nothing the game reads.
     void PrefetchLevel();
 
     /// Changes nothing the game reads (the fail window calls it before EnterLevel).

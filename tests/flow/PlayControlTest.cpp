@@ -337,7 +337,7 @@ TEST_F(PlayControl, OnScreenTheComingLevelsPicturesAreMadeAheadFromACopyThatLeav
     EXPECT_EQ(w.componentCount(), components);
     EXPECT_EQ(w.roots().size(), roots);
     EXPECT_EQ(physics.bodyCount(), bodies);
-    EXPECT_EQ(w.Find("LevelAhead"), nullptr);
+    EXPECT_EQ(w.Find("WarmAhead"), nullptr);
     render.FinishBackgroundRasters();
     const long long made = render.rasterisations();
     EXPECT_GE(made, 5);  // the background, the ground, the archer, the lovers

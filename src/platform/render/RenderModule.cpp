@@ -7,6 +7,9 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sstream>
 
 #include "platform/core/Debug.h"
@@ -14,6 +17,7 @@
 #include "platform/core/Layers.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SafeFile.h"
+#include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GpuPasses.h"
 #include "platform/render/Renderer.h"
@@ -220,6 +224,29 @@ void RenderModule::PrefetchTree(const GameObject& root) {
     std::vector<Renderer*> renderers;
     root.GetComponentsInChildren<Renderer>(renderers, /*includeInactive=*/true);
     for (const Renderer* r : renderers) r->Prefetch(*this, *camera);
+}
+
+void RenderModule::WarmTemplates(std::initializer_list<std::string_view> paths, const Transform* standIn) {
+    if (!backgroundRasterisation()) return;
+    std::vector<std::shared_ptr<const Template>> templates;
+    for (std::string_view path : paths) templates.push_back(Resources::Load(path));
+    World& world = mEngine.GetWorld();
+    GameObject* ahead = world.CreateGameObject("WarmAhead");
+    ahead->SetActive(false);
+    if (standIn) {
+        ahead->transform().SetPosition(standIn->position());
+        ahead->transform().SetRotation(standIn->rotation());
+        ahead->transform().SetLocalScale(standIn->lossyScale());
+    }
+    for (const auto& t : templates)
+        if (t) Instantiate(t, &ahead->transform());
+    PrefetchTree(*ahead);
+    world.DestroyImmediate(ahead);
+#if defined(__GLIBC__)
+    // What the copy and the play so far freed goes back to the system before the warmed
+    // pictures arrive, rather than staying in the heap's free lists.
+    malloc_trim(0);
+#endif
 }
 
 std::size_t RenderModule::cachedTextures() const { return mTextures->count(); }

@@ -10,6 +10,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ class GameObject;
 class GpuPasses;
 class ImageEffect;
 class Renderer;
+class Transform;
 namespace detail {
 class TextureCache;
 }
@@ -111,6 +113,13 @@ public:
     void PrefetchTexture(std::string_view path, int pixelWidth, int pixelHeight);
     /// Prefetches what every renderer under `root`, active or not, would draw through the main camera.
     void PrefetchTree(const GameObject& root);
+    /// Warms the templates at `paths` (a level about to be shown): what they would draw,
+    /// built in this order where they will stand (under an object placed, turned and scaled
+    /// as `standIn`, or at the origin without one), is prefetched. The copy stands under an
+    /// inactive object that nothing wakes in (no body, sound or routine joins in) and is gone
+    /// again before this returns; then what it and the play so far freed goes back to the
+    /// system. Headless it does nothing and loads nothing (every raster is made when drawn).
+    void WarmTemplates(std::initializer_list<std::string_view> paths, const Transform* standIn);
     /// The natural size in pixels of a sprite asset (its SVG width and height or PNG size), {0,0} when unreadable.
     Vec2 NaturalSize(std::string_view path);
     /// A texture made from an image (image effects, generated art).

@@ -150,6 +150,28 @@ TEST_F(TextureCacheTest, PicturesAskedForAheadAreReadyForTheirFirstDrawWithinThe
     EXPECT_EQ(module->rasterisations(), 2);
 }
 
+// Warming templates ahead of use: headless it loads nothing (a missing one says
+// nothing either); on screen a missing one is named, and the copy built to
+// warm them is gone again, whatever it stood in for.
+TEST_F(TextureCacheTest, WarmingTemplatesLoadsNothingHeadlessAndLeavesNothingOnScreen) {
+    World& w = engine->GetWorld();
+    GameObject* level = w.CreateGameObject("GameLevel");
+    level->transform().SetPosition({1, 2, 0});
+    engine->Log().Clear();
+    module->WarmTemplates({"Prefab/none"}, &level->transform());
+    EXPECT_TRUE(engine->Log().Lines().empty());
+
+    module->SetBackgroundRasterisation(true);
+    const std::size_t roots = w.roots().size(), components = w.componentCount();
+    module->WarmTemplates({"Prefab/none", "Prefab/none"}, &level->transform());
+    module->WarmTemplates({"Prefab/none"}, nullptr);
+    ASSERT_EQ(engine->Log().Lines().size(), 3u) << "each missing one is named";
+    EXPECT_NE(engine->Log().Lines()[0].text.find("Prefab/none"), std::string::npos) << engine->Log().Lines()[0].text;
+    EXPECT_EQ(w.roots().size(), roots);
+    EXPECT_EQ(w.componentCount(), components);
+    EXPECT_EQ(w.Find("WarmAhead"), nullptr);
+}
+
 TEST_F(TextureCacheTest, BackgroundRastersKeepWhatTheLastFrameDrewAndAScreenInFlight) {
     module->SetBackgroundRasterisation(true);
     // Nearly screen-sized rasters, several at once: the worker holds at most a screen's worth
