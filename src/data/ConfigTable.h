@@ -47,6 +47,12 @@ public:
         rows.clear();
         nlohmann::json doc;
         std::string why;
+        // A table that refers to another (the prop kinds name the game's layers) readies it first.
+        if constexpr (requires(std::string & e) { Table::Prepare(assets, e); })
+            if (!Table::Prepare(assets, why)) {
+                error = why;
+                return false;
+            }
         if (!table::ReadDocument(assets, Table::kFile, doc, why)) {
             error = "the " + std::string(Table::kWhat) + " cannot be read: " + why;
             return false;

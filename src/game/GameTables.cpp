@@ -1,5 +1,6 @@
 #include "game/GameTables.h"
 
+#include "data/GameLayers.h"
 #include "data/Level_Config.h"
 #include "data/Merge_Config.h"
 #include "data/Person_Config.h"
@@ -16,6 +17,6 @@ bool CheckTable(const std::filesystem::path& assets, std::string& error) {
 }  // namespace
 
 bool GameTables::CheckAll(const std::filesystem::path& assets, std::string& error) {
-    return CheckTable<Level_Config>(assets, error) && CheckTable<Merge_Config>(assets, error) &&
+    return CheckTable<GameLayers>(assets, error) && CheckTable<Level_Config>(assets, error) && CheckTable<Merge_Config>(assets, error) &&
            CheckTable<Person_Config>(assets, error) && CheckTable<PropKinds>(assets, error);
 }

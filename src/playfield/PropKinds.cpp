@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "data/GameLayers.h"
 #include "platform/core/Layers.h"
 
 namespace {
@@ -75,6 +76,10 @@ bool PropKinds::ReadRow(table::RowReader& row, Map& rows, std::string& error) {
         }
     std::string id = d.Kind;
     return Add(rows, std::move(id), std::move(d), error);
+}
+
+bool PropKinds::Prepare(const std::filesystem::path& assets, std::string& error) {
+    return GameLayers::Register(assets, error);
 }
 
 const PropKindData* PropKinds::OnLayer(int layer) {

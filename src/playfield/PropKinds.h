@@ -53,4 +53,6 @@ private:
     static constexpr const char* kFile = "Config/Props";
     static constexpr const char* kWhat = "prop kinds table";
     static bool ReadRow(table::RowReader& row, Map& rows, std::string& error);
+    /// The kinds name layers: the game's layer names come first.
+    static bool Prepare(const std::filesystem::path& assets, std::string& error);
 };

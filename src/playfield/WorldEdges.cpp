@@ -19,9 +19,8 @@ void WorldEdges::Awake() {
     // Both layers are left out of default ray casts: the cupid's arc and the animals' scans
     // pass them. No arrow meets either; the animals' walls hold animals only.
     const int animals = LayerMask::NameToLayer("Animal");
-    Physics2D::IgnoreLayerCollision(LayerMask::kIgnoreRaycast, LayerMask::kArrow);
-    for (int layer = 0; layer < 16; ++layer)
-        Physics2D::IgnoreLayerCollision(LayerMask::kEdge, layer, layer != animals);
+    Physics2D::IgnoreLayerCollision(LayerMask::kIgnoreRaycast, LayerMask::NameToLayer("Arrow"));
+    for (int layer = 0; layer < 16; ++layer) Physics2D::IgnoreLayerCollision(LayerMask::kEdge, layer, layer != animals);
     const float wallMiddle = kFloorTop + kWallHeight * 0.5f;
     struct Piece {
         const char* name;
@@ -33,7 +32,9 @@ void WorldEdges::Awake() {
         {"AnimalsRight", LayerMask::kEdge, {kSideX + kThickness * 0.5f, wallMiddle}, {kThickness, kWallHeight}},
         {"OuterLeft", LayerMask::kIgnoreRaycast, {-kOuterX - kThickness * 0.5f, wallMiddle}, {kThickness, kWallHeight}},
         {"OuterRight", LayerMask::kIgnoreRaycast, {kOuterX + kThickness * 0.5f, wallMiddle}, {kThickness, kWallHeight}},
-        {"Floor", LayerMask::kIgnoreRaycast, {0.0f, kFloorTop - kThickness * 0.5f},
+        {"Floor",
+         LayerMask::kIgnoreRaycast,
+         {0.0f, kFloorTop - kThickness * 0.5f},
          {kOuterX * 2.0f + kThickness * 2.0f, kThickness}},
     };
     for (const Piece& p : pieces) {

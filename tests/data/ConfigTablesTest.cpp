@@ -296,6 +296,12 @@ TEST_F(ConfigTablesTest, ABadTableFileFailsWholeWithOneLineNamingTheFileTheRowAn
              {"ID": "1", "ManID": "3", "WomenID": "4", "BabyID": "11"}])",
          "row 2 repeats the key \"1\""},
         {"too many rows", "Merge.json", many, "more than 1000"},
+        {"a layer named twice", "Layers.json", R"([{"Layer": 3, "Name": "Floor"}, {"Layer": 3, "Name": "Ground"}])",
+         "layer 3 is named twice (\"Floor\" and \"Ground\")"},
+        {"an engine's layer renamed", "Layers.json", R"([{"Layer": 5, "Name": "Floor"}])",
+         "layer 5 is \"UI\" already, not \"Floor\""},
+        {"a layer past the physics bits", "Layers.json", R"([{"Layer": 16, "Name": "Lava"}])",
+         "\"Layer\" that is not a whole number from 0 to 15 (16)"},
         {"unknown arrow action", "Props.json", Prop("Floor", "Floor", "sticks", ""),
          "the kind \"Floor\" has the arrow action \"sticks\"; it is one of \"\", \"stick\", \"ride\", \"drop\", "
          "\"bounce\", \"cut\""},

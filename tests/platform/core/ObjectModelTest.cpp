@@ -196,6 +196,36 @@ TEST_F(ObjectModel, LayersByNumberAndName) {
               (1 << LayerMask::NameToLayer("Floor")) | (1 << LayerMask::NameToLayer("Box")));
 }
 
+// The engine names its own layers; the game's names come from its layer table at boot, and
+// a name once given stays: the same again is fine, anything clashing is refused with a reason.
+TEST_F(ObjectModel, AGameNamesItsLayersOnceAndClashesAreRefused) {
+    EXPECT_EQ(LayerMask::LayerToName(0), "Default");
+    EXPECT_EQ(LayerMask::LayerToName(5), "UI");
+    std::string error;
+    EXPECT_TRUE(LayerMask::NameLayer(3, "Floor", error)) << error;  // as the game's table has it
+    struct Case {
+        int layer;
+        const char* name;
+        const char* says;
+    };
+    const Case refused[] = {
+        {3, "Lava", "layer 3 is \"Floor\" already, not \"Lava\""},
+        {5, "Water", "layer 5 is \"UI\" already"},
+        {15, "Floor", "the name \"Floor\" is layer 3 already, not 15"},
+        {16, "Lava", "only layers 0 to 15 can be named"},
+        {-1, "Lava", "only layers 0 to 15 can be named"},
+        {15, "", "each with a name"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.says);
+        error.clear();
+        EXPECT_FALSE(LayerMask::NameLayer(c.layer, c.name, error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    EXPECT_EQ(LayerMask::NameToLayer("Lava"), -1);
+    EXPECT_EQ(LayerMask::NameToLayer("Floor"), 3);
+}
+
 TEST_F(ObjectModel, LifecycleRunsInOrder) {
     GameObject* o = world().CreateGameObject("o");
     auto* p = o->AddComponent<Probe>();
@@ -322,8 +352,8 @@ TEST_F(ObjectModel, DisabledComponentsLeaveTheUpdateLoopsAndComeBackInTheirOrder
     p[0]->SetEnabled(true);
     gEvents.clear();
     Frames(1);
-    const std::vector<std::string> backInOrder{"a:Update", "b:Update", "d:Update", "a:LateUpdate", "b:LateUpdate",
-                                               "d:LateUpdate"};
+    const std::vector<std::string> backInOrder{"a:Update",     "b:Update",     "d:Update",
+                                               "a:LateUpdate", "b:LateUpdate", "d:LateUpdate"};
     std::vector<std::string> updates;
     for (const auto& e : gEvents)
         if (e.find("Update") != std::string::npos) updates.push_back(e);

@@ -11,6 +11,9 @@ using namespace physicstest;
 
 namespace {
 
+// The arrows' layer of the game (Config/Layers.json); the arrow's ray casts leave it out (-129).
+constexpr int kRayArrowLayer = 7;
+
 class PhysicsRaycast : public PhysicsTest {};
 
 struct RayCase {
@@ -48,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         RayCase{"ignoreRaycastAskedFor", LayerMask::kIgnoreRaycast, false, 1 << LayerMask::kIgnoreRaycast, true},
         RayCase{"layer15", 15, false, LayerMask::kDefaultRaycastLayers, true},
         RayCase{"layer31Masked", 31, false, ~(1 << 31), false},
-        RayCase{"arrowLayerMaskedOut", LayerMask::kArrow, true, -129, false}),
+        RayCase{"arrowLayerMaskedOut", kRayArrowLayer, true, -129, false}),
     [](const ::testing::TestParamInfo<RayCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsRaycast, ARayStartingInsideAColliderHitsItAtDistanceZero) {
@@ -73,7 +76,7 @@ TEST_F(PhysicsRaycast, ARayStartingInsideAColliderHitsItAtDistanceZero) {
 TEST_F(PhysicsRaycast, AReflectionRayFromInsideTheArrowSeesTheWallWhenTheMaskLeavesOutTheArrowLayer) {
     // The arrow's own trigger contains the ray's origin; the wall is ahead, turned 45 degrees.
     GameObject* arrow = BoxBody("arrow", {0, 0}, {0.6f, 0.1f}, RigidbodyType2D::Dynamic, true, 0.0f);
-    arrow->SetLayer(LayerMask::kArrow);
+    arrow->SetLayer(kRayArrowLayer);
     GameObject* wall = StaticBox("wall", {4, 0}, {0.2f, 6});
     wall->SetLayer("Reflector");
     wall->transform().SetEulerAngles({0, 0, 45});

@@ -10,13 +10,16 @@ using namespace physicstest;
 
 namespace {
 
+// The arrows' layer of the game (Config/Layers.json); the arrow's ray casts leave it out (-129).
+constexpr int kSweptArrowLayer = 7;
+
 class PhysicsSweep : public PhysicsTest {
 protected:
     /// An arrow as the cupid fires it: a thin dynamic trigger on the Arrow
     /// layer, pointing along its flight, starting at the origin.
     GameObject* Arrow(Vec2 velocity, float gravityScale = 0.0f) {
         GameObject* a = BoxBody("arrow", {0, 0}, {0.6f, 0.1f}, RigidbodyType2D::Dynamic, true, gravityScale);
-        a->SetLayer(LayerMask::kArrow);
+        a->SetLayer(kSweptArrowLayer);
         a->transform().SetRight(velocity);
         auto* rb = a->GetComponent<Rigidbody2D>();
         rb->SetMass(1);
@@ -148,8 +151,8 @@ TEST_F(PhysicsSweep, ABulletBodyCrossingAThinTriggerIsTold) {
 }
 
 TEST_F(PhysicsSweep, TheSweepKeepsToTheLayerMatrix) {
-    scene->IgnoreLayerCollision(LayerMask::kArrow, LayerMask::NameToLayer("Floor"));
-    EXPECT_TRUE(scene->GetIgnoreLayerCollision(LayerMask::NameToLayer("Floor"), LayerMask::kArrow));
+    scene->IgnoreLayerCollision(kSweptArrowLayer, LayerMask::NameToLayer("Floor"));
+    EXPECT_TRUE(scene->GetIgnoreLayerCollision(LayerMask::NameToLayer("Floor"), kSweptArrowLayer));
     GameObject* floor = StaticBox("floor", {0, -9}, {10, 0.2f});
     floor->SetLayer("Floor");
     GameObject* box = BoxBody("box", {0, -6}, {1, 0.2f}, RigidbodyType2D::Kinematic, true);
