@@ -72,7 +72,8 @@ engine::AudioSource* MusicManager::CreateSoundPlayer(std::string_view name) {
 void MusicManager::PlayOnce(engine::AudioSource& player) {
     player.Play();
     engine::Handle<engine::GameObject> object(&player.gameObject());
-    engine::GTween::DelayedCall(player.clip()->length() + kOneShotLinger).OnComplete([object] {
+    // On the frame clock, as the sound plays: a click in a window over a paused level goes too.
+    engine::GTween::DelayedCall(player.clip()->length() + kOneShotLinger).SetIgnoreTimeScale().OnComplete([object] {
         if (object) engine::Destroy(object.Get());
     });
 }

@@ -138,8 +138,9 @@ void AppLovinSDK::OnInterstitialLoadedEvent(const std::string&, const engine::Ad
 
 void AppLovinSDK::OnInterstitialLoadFailedEvent(const std::string&, const engine::AdErrorInfo&) {
     ++mRretryAttemptInterstitial;
-    // Each failure waits on its own timer (a pending one goes on).
-    engine::GTween::To(0.0f, 1.0f, RetryDelay(mRretryAttemptInterstitial)).OnComplete([this] { LoadInterstitial(); });
+    // Each failure waits on its own timer (a pending one goes on), on the frame clock:
+    // the network's reload does not wait for a paused level.
+    engine::GTween::To(0.0f, 1.0f, RetryDelay(mRretryAttemptInterstitial)).SetIgnoreTimeScale().OnComplete([this] { LoadInterstitial(); });
 }
 
 void AppLovinSDK::OnInterstitialDisplayedEvent(const std::string&, const engine::AdInfo&) {}
@@ -161,8 +162,9 @@ void AppLovinSDK::OnRewardedAdLoadedEvent(const std::string&, const engine::AdIn
 
 void AppLovinSDK::OnRewardedAdLoadFailedEvent(const std::string&, const engine::AdErrorInfo&) {
     ++mRetryAttemptRewardedAds;
-    // Each failure waits on its own timer (a pending one goes on).
-    engine::GTween::To(0.0f, 1.0f, RetryDelay(mRetryAttemptRewardedAds)).OnComplete([this] { LoadRewardedAd(); });
+    // Each failure waits on its own timer (a pending one goes on), on the frame clock:
+    // the network's reload does not wait for a paused level.
+    engine::GTween::To(0.0f, 1.0f, RetryDelay(mRetryAttemptRewardedAds)).SetIgnoreTimeScale().OnComplete([this] { LoadRewardedAd(); });
     RunCallback(DefCallBack);
 }
 

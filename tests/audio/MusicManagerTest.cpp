@@ -12,6 +12,7 @@
 #include "platform/audio/AudioTestAssets.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/store/SettingsStore.h"
 
@@ -65,31 +66,37 @@ TEST_F(MusicManagerTest, MakesItsTwoObjectsAndKeepsThemAcrossSceneLoads) {
     EXPECT_EQ(&MusicManager::Instance(), &Music());
 }
 
+// On the frame clock: the same while the play is paused (time scale 0), as
+// a click in a window over a paused level plays and goes.
 TEST_F(MusicManagerTest, OneShotIsRemovedOneSecondAfterItsClipEnds) {
-    // Two at once are independent: the second starts 0.25 s after the first.
-    Music().PlaySound("beep");
-    ASSERT_EQ(Players("beep").size(), 1u);
-    AudioSource* first = Players("beep")[0];
-    EXPECT_TRUE(first->isPlaying());
-    EXPECT_EQ(first->clip()->name(), "beep");
-    Frames(15);
-    Music().PlaySound("beep");
-    EXPECT_EQ(Players("beep").size(), 2u);
+    for (float scale : {1.0f, 0.0f}) {
+        SCOPED_TRACE(scale);
+        engine::Time::SetTimeScale(scale);
+        // Two at once are independent: the second starts 0.25 s after the first.
+        Music().PlaySound("beep");
+        ASSERT_EQ(Players("beep").size(), 1u);
+        AudioSource* first = Players("beep")[0];
+        EXPECT_TRUE(first->isPlaying());
+        EXPECT_EQ(first->clip()->name(), "beep");
+        Frames(15);
+        Music().PlaySound("beep");
+        EXPECT_EQ(Players("beep").size(), 2u);
 
-    Frames(15);  // 0.5 s: the first clip is over, its object lingers
-    ASSERT_EQ(Players("beep").size(), 2u);
-    EXPECT_FALSE(Players("beep")[0]->isPlaying());
-    EXPECT_TRUE(Players("beep")[1]->isPlaying());
+        Frames(15);  // 0.5 s: the first clip is over, its object lingers
+        ASSERT_EQ(Players("beep").size(), 2u);
+        EXPECT_FALSE(Players("beep")[0]->isPlaying());
+        EXPECT_TRUE(Players("beep")[1]->isPlaying());
 
-    Frames(58);  // 1.467 s
-    EXPECT_EQ(Players("beep").size(), 2u);
-    Frames(4);  // 1.533 s: the first is gone
-    EXPECT_EQ(Players("beep").size(), 1u);
-    Frames(11);  // 1.717 s
-    EXPECT_EQ(Players("beep").size(), 1u);
-    Frames(4);  // 1.783 s
-    EXPECT_EQ(SoundObjects(), 0u);
-    EXPECT_EQ(Started(), (std::vector<std::string>{"beep", "beep"}));
+        Frames(58);  // 1.467 s
+        EXPECT_EQ(Players("beep").size(), 2u);
+        Frames(4);  // 1.533 s: the first is gone
+        EXPECT_EQ(Players("beep").size(), 1u);
+        Frames(11);  // 1.717 s
+        EXPECT_EQ(Players("beep").size(), 1u);
+        Frames(4);  // 1.783 s
+        EXPECT_EQ(SoundObjects(), 0u);
+        EXPECT_EQ(Started(), (std::vector<std::string>{"beep", "beep"}));
+    }
 }
 
 TEST_F(MusicManagerTest, KeptPlayerPlaysBackToBackWithoutRestarting) {

@@ -54,6 +54,29 @@ TEST_F(Pause, NothingInTheLevelMovesWhileSettingsIsOpenAndPlayGoesOnAfter) {
     EXPECT_EQ(after["saved"]["Level"], 2);
 }
 
+// While settings is open over the level a drag (beside the window or over it)
+// neither aims nor shoots, and the clock stands still; closed, the same drag shoots.
+TEST_F(Pause, DragsOverAPausedLevelNeitherAimNorShoot) {
+    PlayRun r = Script(
+        "wait 40\ntap-ui MainUI/bg\nwait 60\ntap-ui GameUI/n37\nwait 30\nstate\n"
+        "drag 540 1800 958 1700 20\nwait 5\ndrag 540 960 958 916 20\nwait 2\nstate\nwait 30\nstate\n"
+        "tap-ui SetUI/AnimCom/n4\nwait 30\ndrag 540 960 958 916 20\nwait 8\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.states.size(), 4u);
+    const json &open = r.states[0], &dragged = r.states[1], &later = r.states[2], &closed = r.states[3];
+    ASSERT_TRUE(open["paused"].get<bool>());
+    for (const json* s : {&dragged, &later}) {
+        EXPECT_TRUE((*s)["paused"].get<bool>());
+        EXPECT_EQ((*s)["level"]["arrows"], 0);
+        EXPECT_EQ((*s)["arrows"].size(), 0u);
+        EXPECT_EQ((*s)["dots"], 0) << "no aim while paused";
+        EXPECT_EQ((*s)["time"], open["time"]);
+    }
+    EXPECT_FALSE(closed["paused"].get<bool>());
+    EXPECT_EQ(closed["level"]["arrows"], 1);
+    EXPECT_EQ(closed["arrows"].size(), 1u);
+}
+
 TEST_F(Pause, SettingsOverTheMenuAndHomeFromAPauseLeaveTheClockRunning) {
     PlayRun r = Script(
         "wait 40\ntap-ui MainUI/n0\nwait 30\nstate\ntap-ui SetUI/AnimCom/n4\nwait 30\n"

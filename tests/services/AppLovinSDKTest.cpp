@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestEngine.h"
+#include "platform/core/Time.h"
 #include "platform/sdk/ScriptedAdSdk.h"
 #include "platform/sdk/TestAdNetwork.h"
 #include "services/AppLovinSDK.h"
@@ -145,6 +146,23 @@ TEST_F(AppLovinSDKTest, EachFailedLoadStartsAReloadTimerOfItsOwn) {
     }
     EXPECT_EQ(service().retryAttemptInterstitial(), 4);
     EXPECT_EQ(service().retryAttemptRewardedAds(), 4);
+}
+
+// The reload timers run on the frame clock: a level paused under settings does
+// not hold the ad network's reloads back.
+TEST_F(AppLovinSDKTest, ReloadTimersRunOnWhileThePlayIsPaused) {
+    ads.interstitialLoads = Reply::Fail;
+    ads.rewardedLoads = Reply::Fail;
+    Start();
+    engine::Time::SetTimeScale(0.0f);
+    const double paused = engine->GetTime().timeAsDouble();
+    Seconds(1.9);  // the first loads failed at once; their reloads are due 2 s after
+    EXPECT_EQ(ads.Count("LoadInterstitial"), 1);
+    EXPECT_EQ(ads.Count("LoadRewardedAd"), 1);
+    Seconds(0.2);
+    EXPECT_EQ(ads.Count("LoadInterstitial"), 2);
+    EXPECT_EQ(ads.Count("LoadRewardedAd"), 2);
+    EXPECT_EQ(engine->GetTime().timeAsDouble(), paused) << "the game clock stood still";
 }
 
 TEST_F(AppLovinSDKTest, ShowWithNoAdReadyLoadsAndShowsNothing) {
