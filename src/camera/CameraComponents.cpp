@@ -7,8 +7,7 @@
 
 using namespace engine;
 
-void RegisterCameraComponents() {
-    auto& reg = ComponentRegistry::Global();
+void RegisterCameraComponents(ComponentRegistry& reg) {
     reg.Register<CameraMove>("CameraMove")
         .Field("LT", &CameraMove::LT)
         .Field("RB", &CameraMove::RB)

@@ -1,3 +1,8 @@
 #pragma once
 // Registers the camera behaviours.
-void RegisterCameraComponents();
+
+namespace engine {
+class ComponentRegistry;
+}
+
+void RegisterCameraComponents(engine::ComponentRegistry& registry);

@@ -30,8 +30,7 @@ std::string ReadShader(T& effect, const nlohmann::json& j, FieldContext&) {
 
 }  // namespace
 
-void RegisterEffectComponents() {
-    auto& reg = ComponentRegistry::Global();
+void RegisterEffectComponents(ComponentRegistry& reg) {
     reg.Register<GaussianBlur>("GaussianBlur")
         .Custom("gaussianBlurShader", ReadShader<GaussianBlur, &GaussianBlur::gaussianBlurShader>)
         .Field("iterations", &GaussianBlur::iterations, 0, GaussianBlur::kMaxIterations)

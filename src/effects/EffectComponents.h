@@ -8,12 +8,13 @@
 
 namespace engine {
 class GameObject;
-}
+class ComponentRegistry;
+}  // namespace engine
 
 /// Registers PostEffectsBase's effects and RenderImage with the component registry.
 /// Shader fields take a shader's registered name ("Effects/GaussianBlur"); an
 /// unknown name logs one line and leaves the shader empty.
-void RegisterEffectComponents();
+void RegisterEffectComponents(engine::ComponentRegistry& registry);
 
 /// The effect names AddScreenEffect knows: "blur", "outline", "color", "edges".
 const std::vector<std::string>& ScreenEffectNames();

@@ -1,7 +1,8 @@
 #pragma once
-// The game's start-up: registers the game's component types and boots the
-// engine with every module (engine::Boot). The program, the benchmarks and
-// the tests' engine fixture all start here. The game's services come with
+// The game's start-up: boots the engine with every module and the platform's
+// component types (engine::Boot), then registers the game's component types
+// (GameComponents, the game's one list) with that engine. The program, the
+// benchmarks, the level checker and the tests' engine fixture all start here. The game's services come with
 // the engine, each on its first use.
 
 #include <memory>

@@ -1,22 +1,17 @@
 #include "game/GameComponents.h"
 
 #include "camera/CameraComponents.h"
-#include "data/Texts.h"
+#include "effects/EffectComponents.h"
 #include "flow/DontDestroy.h"
 #include "flow/GameSceneEntry.h"
 #include "platform/core/ComponentRegistry.h"
-#include "platform/ui/UIPackage.h"
 #include "playfield/PlayfieldComponents.h"
 #include "services/GASDK.h"
 #include "services/TenjinSDK.h"
 #include "services/UmengSDK.h"
-#include "ui/GameWnd.h"
 #include "ui/Guide.h"
 
-void RegisterGameComponents() {
-    PlayHud::SetOpener(&GameWnd::OpenForLevel);
-    engine::UIPackage::SetTextSource(&Texts::ResolvePackageText);
-    auto& registry = engine::ComponentRegistry::Global();
+void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<DontDestroy>("DontDestroy");
     registry.Register<LoadEntry>("LoadEntry");
     registry.Register<GameSceneEntry>("GameSceneEntry");
@@ -25,6 +20,7 @@ void RegisterGameComponents() {
     registry.Register<GASDK>("GASDK");
     registry.Register<TenjinSDK>("TenjinSDK");
     registry.Register<Guide>("Guide").Field("finger", &Guide::finger);
-    RegisterCameraComponents();
-    RegisterPlayfieldComponents();
+    RegisterCameraComponents(registry);
+    RegisterPlayfieldComponents(registry);
+    RegisterEffectComponents(registry);
 }

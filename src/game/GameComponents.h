@@ -1,5 +1,11 @@
 #pragma once
-// Registers the game's component types with the engine's registry, so
-// scenes and templates can create them by name. Safe to call more than once.
+// The game's one list of component types: every type the game's scenes and
+// templates name (scene entry, the SDK shims, the guide, the camera
+// behaviours, the play field, the screen effects). BootGame registers them
+// with the new engine's registry, after the platform's own.
 
-void RegisterGameComponents();
+namespace engine {
+class ComponentRegistry;
+}
+
+void RegisterGameComponents(engine::ComponentRegistry& registry);

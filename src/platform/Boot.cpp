@@ -1,5 +1,6 @@
 #include "platform/Boot.h"
 
+#include "platform/PlatformComponents.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/PostPasses.h"
@@ -13,7 +14,9 @@ namespace engine {
 std::unique_ptr<Engine> Boot(EngineConfig config, const BootOptions& options) {
     auto engine = std::make_unique<Engine>(std::move(config));
     Engine& e = *engine;
-    // In slot order; the UI root hooks its drawing into the render module, and
+    // The platform's component types, in one list (the game adds its own after this).
+    RegisterPlatformComponents(e.Components());
+    // The modules in slot order; the UI root hooks its drawing into the render module, and
     // the ad overlay's view presents the SDK module's overlay.
     if (options.windowRenderer)
         RenderModule::InstallWindow(e, options.windowRenderer);

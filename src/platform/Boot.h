@@ -18,9 +18,10 @@ struct BootOptions {
     bool openAudio = true;
 };
 
-/// A new engine with every module installed: rendering, audio, physics, the
-/// UI root (drawn over the frame), the ad overlay's view, the SDK module and
-/// the post-effect pool. It is the current engine until a newer one is made.
+/// A new engine with the platform's component types registered and every
+/// module installed: rendering, audio, physics, the UI root (drawn over the
+/// frame), the ad overlay's view, the SDK module and the post-effect pool. It is the current engine until a newer one
+/// is made.
 std::unique_ptr<Engine> Boot(EngineConfig config, const BootOptions& options = {});
 
 }  // namespace engine

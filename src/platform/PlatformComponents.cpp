@@ -9,13 +9,13 @@
 
 namespace engine {
 
-void RegisterPlatformComponents() {
-    RegisterRenderComponents();
-    RegisterAudioComponents();
-    RegisterParticleSystem();
-    RegisterAnimator();
-    RegisterPostPassComponents();
-    RegisterPhysicsComponents();
+void RegisterPlatformComponents(ComponentRegistry& registry) {
+    RegisterRenderComponents(registry);
+    RegisterAudioComponents(registry);
+    RegisterParticleSystem(registry);
+    RegisterAnimator(registry);
+    RegisterPostPassComponents(registry);
+    RegisterPhysicsComponents(registry);
 }
 
 }  // namespace engine

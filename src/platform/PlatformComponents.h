@@ -1,7 +1,9 @@
 #pragma once
 // Registers every component type the platform offers (cameras, renderers,
-// physics, audio, ...) with the component registry. Safe to call again.
+// physics, audio, ...) with an engine's registry: the platform's one list,
+// run by engine::Boot.
 
 namespace engine {
-void RegisterPlatformComponents();
-}
+class ComponentRegistry;
+void RegisterPlatformComponents(ComponentRegistry& registry);
+}  // namespace engine

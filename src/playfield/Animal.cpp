@@ -392,9 +392,8 @@ void Animal::RockLeg(bool towardA) {
         });
 }
 
-void RegisterAnimalComponents() {
-    ComponentRegistry::Global()
-        .Register<Animal>("Animal")
+void RegisterAnimalComponents(ComponentRegistry& registry) {
+    registry.Register<Animal>("Animal")
         .Field("Sex", &Animal::Sex)
         .Field("ID", &Animal::ID)
         .Field("ShootVoice", &Animal::ShootVoice)

@@ -19,6 +19,7 @@
 #include "platform/core/Routine.h"
 
 namespace engine {
+class ComponentRegistry;
 class Animator;
 class Collider2D;
 class Rigidbody2D;
@@ -118,4 +119,4 @@ private:
     void Lose();
 };
 
-void RegisterAnimalComponents();
+void RegisterAnimalComponents(engine::ComponentRegistry& registry);

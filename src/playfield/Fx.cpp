@@ -127,9 +127,7 @@ void MotionTrail::Update() {
         ps->Stop();
 }
 
-void RegisterFxComponents() {
-    auto& registry = ComponentRegistry::Global();
-    if (registry.Has("FxLifetime")) return;
+void RegisterFxComponents(ComponentRegistry& registry) {
     registry.Register<FxLifetime>("FxLifetime").Field("life", &FxLifetime::life);
     registry.Register<Landing>("Landing")
         .Field("sound", &Landing::sound)

@@ -14,6 +14,7 @@
 #include "platform/sdk/Haptics.h"
 
 namespace engine {
+class ComponentRegistry;
 struct Collision2D;
 class GameObject;
 class ParticleSystem;
@@ -83,4 +84,4 @@ private:
 
 /// Registers FxLifetime ("life"), Landing ("sound", "minSpeed", "cooldown",
 /// "shake") and MotionTrail ("minSpeed").
-void RegisterFxComponents();
+void RegisterFxComponents(engine::ComponentRegistry& registry);

@@ -16,8 +16,7 @@
 
 namespace {
 
-void RegisterPropComponents() {
-    auto& reg = engine::ComponentRegistry::Global();
+void RegisterPropComponents(engine::ComponentRegistry& reg) {
     reg.Register<Rope>("Rope")
         .Field("StartPos", &Rope::StartPos)
         .Field("EndPos", &Rope::EndPos)
@@ -34,8 +33,7 @@ void RegisterPropComponents() {
 
 }  // namespace
 
-void RegisterPlayfieldComponents() {
-    auto& reg = engine::ComponentRegistry::Global();
+void RegisterPlayfieldComponents(engine::ComponentRegistry& reg) {
     reg.Register<Cupid>("Cupid")
         .Field("minDis", &Cupid::minDis)
         .Field("maxDis", &Cupid::maxDis)
@@ -53,7 +51,7 @@ void RegisterPlayfieldComponents() {
         .Field("fromAngle", &SandboxLauncher::fromAngle)
         .Field("toAngle", &SandboxLauncher::toAngle)
         .Field("steps", &SandboxLauncher::steps);
-    RegisterAnimalComponents();
-    RegisterPropComponents();
-    RegisterFxComponents();
+    RegisterAnimalComponents(reg);
+    RegisterPropComponents(reg);
+    RegisterFxComponents(reg);
 }

@@ -14,7 +14,6 @@
 #include "effects/EffectComponents.h"
 #include "effects/GaussianBlur.h"
 #include "effects/RenderImage.h"
-#include "platform/PlatformComponents.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
@@ -31,7 +30,6 @@ const char* kWarning = "This platform does not support image effects or renderte
 class Effects : public testutil::EngineTest {
 protected:
     Effects() {
-        RegisterEffectComponents();
         Restart(200, 400, testutil::FixtureAssets());
         module = &RenderModule::Of(*engine);
     }

@@ -17,7 +17,6 @@
 
 #include "SpriteFixture.h"
 #include "TestEngine.h"
-#include "effects/EffectComponents.h"
 #include "effects/RenderImage.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
@@ -74,7 +73,6 @@ protected:
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer, &info);
         if (std::string(info.name) != GetParam()) GTEST_SKIP() << "asked for " << GetParam() << ", got " << info.name;
-        RegisterEffectComponents();
         BootOptions boot = testutil::TestBoot();
         boot.windowRenderer = renderer;
         Restart(

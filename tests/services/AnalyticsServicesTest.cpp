@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "TestEngine.h"
-#include "game/GameComponents.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/World.h"
 #include "platform/sdk/Analytics.h"
@@ -128,7 +127,6 @@ class HostAnalyticsSDKTest : public testutil::EngineTest {
 protected:
     HostAnalyticsSDKTest() : java(Sdk::Module().SetJava(std::make_unique<RecordingJavaBridge>())) {
         Sdk::Module().settings().androidActivityClass = "org.example.host.MainActivity";
-        RegisterGameComponents();
     }
     GameObject* NewObject(const char* name) { return engine->GetWorld().CreateGameObject(name); }
 
@@ -189,7 +187,7 @@ TEST_F(HostAnalyticsSDKTest, ADestroyedInstanceIsNoLongerReachable) {
     engine->GetWorld().DestroyImmediate(g);
     EXPECT_EQ(UmengSDK::Instance, nullptr);
     EXPECT_EQ(GASDK::Instance, nullptr);
-    EXPECT_TRUE(ComponentRegistry::Global().Has("TenjinSDK"));
+    EXPECT_TRUE(ComponentRegistry::Current().Has("TenjinSDK"));
     EXPECT_NE(dynamic_cast<TenjinSDK*>(NewObject("Tenjin")->AddComponent("TenjinSDK")), nullptr);
 }
 

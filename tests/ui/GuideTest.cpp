@@ -8,8 +8,6 @@
 #include "UiTestSupport.h"
 #include "data/Constants.h"
 #include "data/LocalData.h"
-#include "game/GameComponents.h"
-#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
 #include "platform/core/World.h"
@@ -124,8 +122,6 @@ namespace {
 
 class GuideTest : public testutil::EngineTest {
 protected:
-    GuideTest() { RegisterGameComponents(); }
-
     /// A piece of a level with a guide whose finger starts as `active`, built from a template by type name.
     Guide* Build(bool active) {
         const nlohmann::json doc = {

@@ -357,9 +357,8 @@ void Animator::Apply() {
 
 // ---- registration -------------------------------------------------------------------
 
-void RegisterAnimator() {
-    ComponentRegistry::Global()
-        .Register<Animator>("Animator")
+void RegisterAnimator(ComponentRegistry& registry) {
+    registry.Register<Animator>("Animator")
         .Custom("states",
                 [](Animator& a, const nlohmann::json& j, FieldContext&) {
                     std::vector<AnimState> states;

@@ -35,6 +35,7 @@
 #include "platform/core/Math.h"
 
 namespace engine {
+class ComponentRegistry;
 
 class SpriteRenderer;
 
@@ -123,6 +124,6 @@ private:
 };
 
 /// Registers Animator with the component registry ("states", "defaultState").
-void RegisterAnimator();
+void RegisterAnimator(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -56,7 +56,6 @@ void LimitOutput(void* limiter, Uint8* stream, int bytes) {
 // ---- lifetime -------------------------------------------------------------------
 
 AudioModule::AudioModule(Engine& engine, bool openDevice) : mEngine(engine) {
-    RegisterAudioComponents();
     mChannelOwner.resize(kMixChannels);
     if (!openDevice) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -98,7 +97,6 @@ AudioModule::~AudioModule() {
 AudioModule& AudioModule::Of(Engine& engine) { return RequireModule<AudioModule>(engine, "AudioModule"); }
 
 AudioModule& InstallAudio(Engine& engine, bool openDevice) {
-    RegisterAudioComponents();
     if (auto* m = engine.GetModule<AudioModule>()) return *m;
     return engine.Install(std::make_unique<AudioModule>(engine, openDevice));
 }
@@ -331,9 +329,7 @@ int AudioModule::voicesSounding() const {
 
 // ---- registration ---------------------------------------------------------------
 
-void RegisterAudioComponents() {
-    auto& registry = ComponentRegistry::Global();
-    if (registry.Has("AudioSource")) return;
+void RegisterAudioComponents(ComponentRegistry& registry) {
     registry.Register<AudioSource>("AudioSource")
         .Custom("clip",
                 [](AudioSource& s, const nlohmann::json& j, FieldContext&) -> std::string {

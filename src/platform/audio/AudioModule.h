@@ -28,6 +28,7 @@ struct Mix_Chunk;   // SDL_mixer's decoded samples, only ever held by pointer he
 struct _Mix_Music;  // SDL_mixer's music stream (Mix_Music)
 
 namespace engine {
+class ComponentRegistry;
 
 class AudioClip;
 class AudioSource;
@@ -136,6 +137,6 @@ AudioModule& InstallAudio(Engine& engine, bool openDevice = true);
 /// Registers AudioSource with the component registry, with its serialised
 /// fields: "clip" (resource path text, or null/"" for none), "loop",
 /// "volume" (0..1) and "playOnAwake". Safe to call more than once.
-void RegisterAudioComponents();
+void RegisterAudioComponents(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -23,9 +23,10 @@ const FieldInfo* ComponentType::FindField(std::string_view field) const {
     return nullptr;
 }
 
-ComponentRegistry& ComponentRegistry::Global() {
-    static ComponentRegistry registry;
-    return registry;
+const ComponentRegistry& ComponentRegistry::Current() {
+    if (Engine* e = Engine::Current()) return e->Components();
+    static const ComponentRegistry none;
+    return none;
 }
 
 const ComponentType* ComponentRegistry::Find(std::string_view name) const {

@@ -206,10 +206,14 @@ private:
     ComponentType* mType;
 };
 
+/// The component types an engine can create by name. Each engine has its own
+/// (`Engine::Components()`), filled once at start-up: the platform's types by
+/// `engine::Boot`, the game's by the game's boot. So a fresh engine knows the
+/// same types whatever ran before it in the process.
 class ComponentRegistry {
 public:
-    /// The process-wide registry (types are code, not state: the same for every engine).
-    static ComponentRegistry& Global();
+    /// The registry of the current engine; outside any engine, an empty one.
+    static const ComponentRegistry& Current();
 
     /// Registers (or re-registers) a type under `name`.
     template <class T>

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/PlatformComponents.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Routine.h"
@@ -38,7 +37,7 @@ std::filesystem::path Engine::DefaultSaveDir() {
 Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
     mPrevious = gCurrent;
     gCurrent = this;
-    RegisterPlatformComponents();
+    mComponents = std::make_unique<ComponentRegistry>();
     mLog.SetEcho(mConfig.echoLog);
     mTime.SetFixedClock(mConfig.fixedClock);
     SetScreenSize(mConfig.screenWidth, mConfig.screenHeight);

@@ -21,6 +21,7 @@
 
 namespace engine {
 
+class ComponentRegistry;
 class World;
 class ResourceCache;
 class SceneManager;
@@ -107,6 +108,8 @@ public:
     SceneManager& Scenes() { return *mScenes; }
     RoutineScheduler& Routines() { return *mRoutines; }
     TweenManager& Tweens() { return *mTweens; }
+    /// The component types this engine creates by name (filled at boot).
+    ComponentRegistry& Components() { return *mComponents; }
 
     /// Puts `module` (owned by the engine) in its slot, T::kSlot. A slot
     /// holds one module: when it is taken, `module` is dropped with a log
@@ -153,6 +156,7 @@ private:
     TimeState mTime;
     InputState mInput;
     RandomSource mRandom;
+    std::unique_ptr<ComponentRegistry> mComponents;  // outlives the world and everything in it
     std::unique_ptr<SettingsStore> mSettings;
     std::unique_ptr<TweenManager> mTweens;
     std::unique_ptr<World> mWorld;

@@ -60,7 +60,7 @@ std::string GameObject::path() const {
 }
 
 Component* GameObject::AddComponent(std::string_view typeName) {
-    const ComponentType* type = ComponentRegistry::Global().Find(typeName);
+    const ComponentType* type = ComponentRegistry::Current().Find(typeName);
     if (!type) {
         Debug::Log("unknown component type \"" + std::string(typeName) + "\" on " + mName);
         return nullptr;

@@ -82,7 +82,7 @@ static void ApplyTransform(Transform& t, const TransformDef& def) {
 bool ResourceCache::ApplyComponents(GameObject& obj, const std::vector<ComponentDef>& defs, BuildState& st,
                                     bool reuse) {
     for (const auto& def : defs) {
-        const ComponentType* type = ComponentRegistry::Global().Find(def.type);
+        const ComponentType* type = ComponentRegistry::Current().Find(def.type);
         if (!type) {
             st.error = obj.path() + ": unknown component type \"" + def.type + "\"";
             return false;

@@ -72,7 +72,7 @@ bool ParseComponents(const nlohmann::json& j, std::vector<ComponentDef>& out, co
         }
         ComponentDef def;
         def.type = c["type"].get<std::string>();
-        const ComponentType* type = ComponentRegistry::Global().Find(def.type);
+        const ComponentType* type = ComponentRegistry::Current().Find(def.type);
         if (!type) {
             error = where + ": unknown component type \"" + def.type + "\"";
             return false;

@@ -22,12 +22,13 @@ class b2Body;
 class b2Joint;
 
 namespace engine {
+class ComponentRegistry;
 
 class Rigidbody2D;
 namespace detail {
 class PhysicsWorld;
 }
-void RegisterPhysicsComponents();
+void RegisterPhysicsComponents(ComponentRegistry& registry);
 
 class HingeJoint2D final : public PhysicsComponent2D {
 public:
@@ -65,7 +66,7 @@ public:
 
 private:
     friend class detail::PhysicsWorld;
-    friend void RegisterPhysicsComponents();
+    friend void RegisterPhysicsComponents(ComponentRegistry& registry);
     void JoinWorld(detail::PhysicsWorld& world) override;
     void Changed() override;
     /// The connected anchor and rest angle were fixed for the current connection.

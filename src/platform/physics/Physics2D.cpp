@@ -76,7 +76,6 @@ void PhysicsScene2D::OnFixedStep() { mWorld->Step(static_cast<float>(TimeState::
 
 PhysicsScene2D& Physics2D::Install(Engine& engine) {
     if (PhysicsScene2D* scene = engine.GetModule<PhysicsScene2D>()) return *scene;
-    RegisterPhysicsComponents();
     return engine.Install(std::make_unique<PhysicsScene2D>());
 }
 
@@ -156,10 +155,7 @@ void ColliderFields(ComponentTypeBuilder<T>& b) {
 
 }  // namespace
 
-void RegisterPhysicsComponents() {
-    ComponentRegistry& r = ComponentRegistry::Global();
-    if (r.Has("Rigidbody2D") && r.Has("HingeJoint2D")) return;
-
+void RegisterPhysicsComponents(ComponentRegistry& r) {
     r.Register<Rigidbody2D>("Rigidbody2D")
         .Setter("bodyType", &Rigidbody2D::SetBodyType)
         .Setter("mass", &Rigidbody2D::SetMass)

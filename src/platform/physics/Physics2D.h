@@ -37,6 +37,7 @@
 #include "platform/physics/RaycastHit2D.h"
 
 namespace engine {
+class ComponentRegistry;
 
 class Collider2D;
 class Rigidbody2D;
@@ -143,6 +144,6 @@ public:
 /// Registers Rigidbody2D, BoxCollider2D, CircleCollider2D, PolygonCollider2D,
 /// EdgeCollider2D and HingeJoint2D with their serialised fields (once; later
 /// calls do nothing). Templates can name them after this.
-void RegisterPhysicsComponents();
+void RegisterPhysicsComponents(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -272,9 +272,8 @@ std::string ReadBursts(ParticleSystem& ps, const nlohmann::json& j, FieldContext
 
 }  // namespace
 
-void RegisterParticleSystem() {
-    ComponentRegistry::Global()
-        .Register<ParticleSystem>("ParticleSystem")
+void RegisterParticleSystem(ComponentRegistry& registry) {
+    registry.Register<ParticleSystem>("ParticleSystem")
         .Field("playOnAwake", &ParticleSystem::playOnAwake)
         .Field("looping", &ParticleSystem::looping)
         .Field("duration", &ParticleSystem::duration)

@@ -24,6 +24,7 @@
 #include "platform/render/Renderer.h"
 
 namespace engine {
+class ComponentRegistry;
 
 /// A random value between `min` and `max` (inclusive); equal ends give a constant.
 /// In templates a number (a constant) or [min, max].
@@ -163,6 +164,6 @@ private:
 
 /// Registers ParticleSystem with the component registry (fields as named above;
 /// ranges as a number or [min, max], bursts as [{"time": 0, "count": 12}]).
-void RegisterParticleSystem();
+void RegisterParticleSystem(ComponentRegistry& registry);
 
 }  // namespace engine

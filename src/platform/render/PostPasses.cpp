@@ -707,10 +707,8 @@ void RenderWithReplacement(Camera& camera, GpuPasses& gpu, GpuImage target, cons
 
 // ---- registration ----------------------------------------------------------------------------
 
-void RegisterPostPassComponents() {
-    ComponentRegistry::Global()
-        .Register<RenderTypeTag>("RenderTypeTag")
-        .Field("renderType", &RenderTypeTag::renderType);
+void RegisterPostPassComponents(ComponentRegistry& registry) {
+    registry.Register<RenderTypeTag>("RenderTypeTag").Field("renderType", &RenderTypeTag::renderType);
 }
 
 }  // namespace engine

@@ -41,6 +41,7 @@
 #include "platform/render/RenderModule.h"
 
 namespace engine {
+class ComponentRegistry;
 
 class Camera;
 class GpuPasses;
@@ -209,6 +210,6 @@ private:
 };
 
 /// Registers RenderTypeTag with the component registry ("renderType").
-void RegisterPostPassComponents();
+void RegisterPostPassComponents(ComponentRegistry& registry);
 
 }  // namespace engine

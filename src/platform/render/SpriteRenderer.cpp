@@ -148,8 +148,7 @@ void MeshRenderer::Draw(RenderModule& module, const Camera& camera) {
     module.SetOpaque(false);
 }
 
-void RegisterRenderComponents() {
-    auto& reg = ComponentRegistry::Global();
+void RegisterRenderComponents(ComponentRegistry& reg) {
     reg.Register<Camera>("Camera")
         .Field("orthographic", &Camera::orthographic)
         .Field("orthographicSize", &Camera::orthographicSize)

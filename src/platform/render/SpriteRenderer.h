@@ -12,6 +12,7 @@
 #include "platform/render/Renderer.h"
 
 namespace engine {
+class ComponentRegistry;
 
 class SpriteRenderer : public Renderer {
 public:
@@ -58,6 +59,6 @@ private:
 };
 
 /// Registers the cameras and renderers with the component registry.
-void RegisterRenderComponents();
+void RegisterRenderComponents(ComponentRegistry& registry);
 
 }  // namespace engine

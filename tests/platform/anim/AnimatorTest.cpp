@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "TestEngine.h"
-#include "platform/PlatformComponents.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Template.h"
@@ -40,7 +39,6 @@ const char* kHero = R"({
 class AnimatorTest : public testutil::EngineTest {
 protected:
     AnimatorTest() {
-        RegisterPlatformComponents();
         hero = Build(kHero);
         animator = hero ? hero->GetComponent<Animator>() : nullptr;
         body = hero ? &hero->transform().Find("Body")->gameObject() : nullptr;

@@ -171,7 +171,6 @@ TEST_F(AudioSourceTest, StartsAreRecordedForTheStateLine) {
 }
 
 TEST_F(AudioSourceTest, TemplatesSetClipLoopVolumeAndPlayOnAwake) {
-    engine::RegisterAudioComponents();
     audiotest::WriteText(assets.path() / "Prefab/speaker.json", R"({"name": "Speaker", "components": [
         {"type": "AudioSource", "clip": "Audios/half", "loop": true, "volume": 0.4, "playOnAwake": true}]})");
     audiotest::WriteText(assets.path() / "Prefab/quiet.json", R"({"name": "Quiet", "components": [

@@ -50,9 +50,8 @@ public:
     }
 };
 
-void RegisterTestTypes() {
-    ComponentRegistry::Global()
-        .Register<TestFields>("TestFields")
+void RegisterTestTypes(ComponentRegistry& registry) {
+    registry.Register<TestFields>("TestFields")
         .Field("speed", &TestFields::speed)
         .Field("count", &TestFields::count)
         .Field("flag", &TestFields::flag)
@@ -67,14 +66,14 @@ void RegisterTestTypes() {
         .Field("parentRef", &TestFields::parentRef)
         .Field("points", &TestFields::points)
         .Field("parts", &TestFields::parts);
-    ComponentRegistry::Global().Register<TestKeeper>("TestKeeper");
+    registry.Register<TestKeeper>("TestKeeper");
 }
 
 class Templates : public testutil::EngineTest {
 protected:
     Templates() {
-        RegisterTestTypes();
         Restart([](EngineConfig& c) { c.assetsDir = testutil::FixtureAssets(); });
+        RegisterTestTypes(engine->Components());
     }
     World& world() { return engine->GetWorld(); }
 };
