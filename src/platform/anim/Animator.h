@@ -75,7 +75,6 @@ public:
     /// (else the default one).
     void SetStates(std::vector<AnimState> states);
     const std::vector<AnimState>& states() const { return mStates; }
-    bool HasState(std::string_view name) const { return FindState(name) >= 0; }
 
     /// Switches to the state and starts it from its beginning (also when it is
     /// the current one). An unknown name logs one line (once per name) and

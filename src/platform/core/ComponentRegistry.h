@@ -196,11 +196,6 @@ public:
                                  }});
         return *this;
     }
-    /// Copies the fields of an already registered base type.
-    ComponentTypeBuilder& Inherit(const ComponentType& base) {
-        mType->fields.insert(mType->fields.begin(), base.fields.begin(), base.fields.end());
-        return *this;
-    }
 
 private:
     ComponentType* mType;

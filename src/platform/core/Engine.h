@@ -138,7 +138,6 @@ public:
         if (!mServices) mServices = std::make_unique<T>();
         return static_cast<T&>(*mServices);
     }
-    bool hasServices() const { return mServices != nullptr; }
 
     /// Runs one frame: time, fixed steps, input, updates, routines, tweens,
     /// late updates, destruction, scene loads, modules' end of frame, and the

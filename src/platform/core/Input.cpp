@@ -57,7 +57,6 @@ bool Input::GetMouseButton(int b) { return Cur() && Cur()->GetMouseButton(b); }
 bool Input::GetMouseButtonDown(int b) { return Cur() && Cur()->GetMouseButtonDown(b); }
 bool Input::GetMouseButtonUp(int b) { return Cur() && Cur()->GetMouseButtonUp(b); }
 float Input::GetAxis(const char* name) { return Cur() ? Cur()->GetAxis(name) : 0.0f; }
-bool Input::multiTouchEnabled() { return Cur() && Cur()->multiTouchEnabled(); }
 void Input::SetMultiTouchEnabled(bool on) {
     if (InputState* s = Cur()) s->SetMultiTouchEnabled(on);
 }

@@ -45,12 +45,8 @@ public:
     bool GetMouseButtonUp(int button) const { return button == 0 && mUpThisFrame; }
     /// "Mouse X" / "Mouse Y": pointer motion since the last frame × sensitivity; 0 for other names.
     float GetAxis(const char* name) const;
-    Vec2 motionPixels() const { return mMotion; }
 
-    bool multiTouchEnabled() const { return mMultiTouch; }
     void SetMultiTouchEnabled(bool on) { mMultiTouch = on; }
-    /// The finger being tracked, or -1.
-    int activeFinger() const { return mFinger; }
 
 private:
     Vec2 mPosition;
@@ -76,7 +72,6 @@ public:
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
     static float GetAxis(const char* name);
-    static bool multiTouchEnabled();
     static void SetMultiTouchEnabled(bool on);
 };
 

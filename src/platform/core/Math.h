@@ -90,7 +90,6 @@ struct Vec3 {
     static constexpr float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
     static float Distance(Vec3 a, Vec3 b) { return (a - b).Magnitude(); }
     static constexpr Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-    static constexpr Vec3 Zero() { return {}; }
     static constexpr Vec3 One() { return {1.0f, 1.0f, 1.0f}; }
 };
 

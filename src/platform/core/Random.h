@@ -9,7 +9,6 @@ namespace engine {
 class RandomSource {
 public:
     explicit RandomSource(std::uint32_t seed = 20261222u) : mGen(seed) {}
-    void Seed(std::uint32_t seed) { mGen.seed(seed); }
     /// A uniform int in [minInclusive, maxExclusive); minInclusive when the range is empty.
     int Range(int minInclusive, int maxExclusive);
     /// A uniform float in [minInclusive, maxInclusive].

@@ -50,7 +50,6 @@ public:
     /// accumulator: what starts here (a level) meets its steps at the same moments in every run.
     void RestartFixedSteps();
     void SetInFixedStep(bool in) { mInFixedStep = in; }
-    bool inFixedStep() const { return mInFixedStep; }
 
 private:
     bool mFixedClock = true;

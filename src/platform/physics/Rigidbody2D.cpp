@@ -151,10 +151,6 @@ void Rigidbody2D::SetRotation(float degrees) {
 
 bool Rigidbody2D::IsAwake() const { return mBody && mBody->IsAwake(); }
 
-void Rigidbody2D::WakeUp() {
-    if (mBody) mBody->SetAwake(true);
-}
-
 const std::vector<Collider2D*>& Rigidbody2D::attachedColliders() const {
     if (mPhysics) mPhysics->Sync();
     return mColliders;

@@ -91,7 +91,6 @@ public:
     /// yet, turns with its node at that pick-up instead.
     void SetRotation(float degrees);
     bool IsAwake() const;
-    void WakeUp();
 
     /// The colliders whose shapes this body carries now.
     const std::vector<Collider2D*>& attachedColliders() const;

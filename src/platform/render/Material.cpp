@@ -16,12 +16,6 @@ void Material::Put(Table<T>& table, std::string_view name, T value) {
     ++mRevision;
 }
 
-void Material::SetShaderName(std::string_view shaderName) {
-    if (mShaderName == shaderName) return;
-    mShaderName = std::string(shaderName);
-    ++mRevision;
-}
-
 void Material::SetInt(std::string_view name, int value) { Put(mInts, name, value); }
 
 int Material::GetInt(std::string_view name, int fallback) const {

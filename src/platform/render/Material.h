@@ -33,7 +33,6 @@ public:
     explicit Material(std::string shaderName) : mShaderName(std::move(shaderName)) {}
 
     const std::string& ShaderName() const { return mShaderName; }
-    void SetShaderName(std::string_view shaderName);
 
     // Properties by name. A getter of a property never set gives `fallback`;
     // Has* tells whether it was set.
@@ -43,18 +42,15 @@ public:
 
     void SetFloat(std::string_view name, float value);
     float GetFloat(std::string_view name, float fallback = 0.0f) const;
-    bool HasFloat(std::string_view name) const { return mFloats.count(name) != 0; }
 
     void SetColor(std::string_view name, Color value);
     Color GetColor(std::string_view name, Color fallback = {}) const;
-    bool HasColor(std::string_view name) const { return mColors.count(name) != 0; }
 
     /// A texture property names a texture (an asset path or a render image's
     /// name); the empty text means none.
     void SetTexture(std::string_view name, std::string_view textureName);
     /// The texture name of a property (empty when none); valid until the property is set again.
     const std::string& GetTexture(std::string_view name) const;
-    bool HasTexture(std::string_view name) const { return mTextures.count(name) != 0; }
 
     /// Offset of a texture property in texture units (1 = one texture width or
     /// height); (0, 0) until set.
@@ -68,8 +64,6 @@ public:
     void EnableKeyword(std::string_view keyword);
     void DisableKeyword(std::string_view keyword);
     bool IsKeywordEnabled(std::string_view keyword) const { return mKeywords.count(keyword) != 0; }
-    /// The enabled keywords, sorted by name.
-    const std::set<std::string, std::less<>>& EnabledKeywords() const { return mKeywords; }
 
     /// The queue the material draws in: lower queues draw first; kShaderQueue
     /// (the default) uses the shader's own. Values are kept within -1..5000.

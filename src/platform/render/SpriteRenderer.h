@@ -26,7 +26,6 @@ public:
     bool flipX = false;
     bool flipY = false;
 
-    void SetSprite(std::string path) { sprite = std::move(path); }
     void Draw(RenderModule& module, const Camera& camera) override;
     void Prefetch(RenderModule& module, const Camera& camera) const override;
     /// The size in world units after the aspect rule.

@@ -33,8 +33,6 @@ public:
     void Hide() override;
     void OnShutdown() override;
 
-    Window* adWindow() const { return mAd.get(); }
-    Window* bannerWindow() const { return mBanner.get(); }
 
 private:
     void Build();

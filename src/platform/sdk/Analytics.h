@@ -77,7 +77,6 @@ public:
 
     /// Where the events go (empty when there is no save folder).
     std::filesystem::path filePath() const;
-    bool collectionEnabled() const { return mCollection; }
     std::chrono::seconds sessionTimeout() const { return mSessionTimeout; }
 
 protected:

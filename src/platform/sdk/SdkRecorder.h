@@ -42,7 +42,6 @@ public:
 
     /// What the next Take would return, without taking it.
     const std::deque<std::string>& pendingAds() const { return mAds; }
-    const std::deque<AnalyticsRecord>& pendingAnalytics() const { return mAnalytics; }
 
 private:
     std::deque<std::string> mAds;

@@ -232,12 +232,6 @@ void SettingsStore::DeleteKey(std::string_view key) {
     mDirty = true;
 }
 
-void SettingsStore::DeleteAll() {
-    if (mValues.empty()) return;
-    mValues.clear();
-    mDirty = true;
-}
-
 std::string SettingsStore::ToJson() const {
     nlohmann::json values = nlohmann::json::object();
     for (const auto& [k, v] : mValues) {

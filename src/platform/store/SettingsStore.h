@@ -56,7 +56,6 @@ public:
     void SetString(std::string_view key, std::string_view value);
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
-    void DeleteAll();
 
     /// Writes the file when something changed since the last successful write.
     /// Returns false when a write was needed and failed. Without the folder's

@@ -19,10 +19,6 @@ void Controller::SetSelectedIndex(int index) {
     if (onChanged) onChanged();
 }
 
-std::string Controller::selectedPage() const {
-    return mSelected >= 0 && mSelected < pageCount() ? pages[static_cast<std::size_t>(mSelected)] : std::string();
-}
-
 void Controller::SetSelectedPage(std::string_view page) {
     for (int i = 0; i < pageCount(); ++i)
         if (pages[static_cast<std::size_t>(i)] == page) SetSelectedIndex(i);

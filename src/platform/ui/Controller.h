@@ -18,7 +18,6 @@ public:
     int selectedIndex() const { return mSelected; }
     /// Selects a page (clamped to the pages there are); the owner's gears follow at once.
     void SetSelectedIndex(int index);
-    std::string selectedPage() const;
     void SetSelectedPage(std::string_view page);
     int pageCount() const { return static_cast<int>(pages.size()); }
     GComponent* owner = nullptr;

@@ -138,8 +138,6 @@ void GRoot::ShowWindow(Window& w) {
     if (w.mShowing) w.DoShowAnimation();
 }
 
-void GRoot::HideWindow(Window& w) { w.Hide(); }
-
 void GRoot::HideWindowImmediately(Window& w) {
     auto it = std::find(mWindows.begin(), mWindows.end(), &w);
     if (it == mWindows.end()) return;

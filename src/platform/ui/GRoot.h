@@ -53,7 +53,6 @@ public:
 
     // ---- windows -----------------------------------------------------------------------
     void ShowWindow(Window& w);
-    void HideWindow(Window& w);
     void HideWindowImmediately(Window& w);
     /// Removes every window at once, without hide animations (each one's hidden step runs).
     void CloseAllWindows();
@@ -68,8 +67,6 @@ public:
     static Window* WindowOf(const GObject* o);
     /// The topmost touchable object at a root point, or null.
     GObject* HitTest(Vec2 rootPoint) const;
-    /// Where the current (or last) touch is, in root units.
-    Vec2 touchPosition() const { return mTouchPos; }
     bool touching() const { return mTouching; }
 
     /// The object at a window path ("MainUI/bg", "GameUI/AnimCom/n2"); null when not on screen.

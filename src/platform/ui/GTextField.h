@@ -32,12 +32,6 @@ public:
     /// Template variables: SetVar("stage", "3") then FlushVars() re-renders the template.
     GTextField& SetVar(std::string_view name, std::string_view value);
     void FlushVars();
-    /// The text as authored, before variables are filled in.
-    const std::string& templateText() const { return mTemplate; }
-    void SetTemplate(std::string t) {
-        mTemplate = std::move(t);
-        FlushVars();
-    }
 
     void DrawSelf(RenderModule& module, const UIDrawState& state) override;
 

@@ -34,7 +34,6 @@ public:
     /// progress, for example).
     bool lockTouches = false;
     bool isShowing() const { return mShowing; }
-    bool isDisposed() const { return mDisposed; }
 
     /// Puts the window on the root (creation step the first time, then the show-animation step).
     void Show();

@@ -215,11 +215,6 @@ GTweener& GTweener::SetDelay(float seconds) {
     return *this;
 }
 
-GTweener& GTweener::SetDuration(float seconds) {
-    mDuration = seconds;
-    return *this;
-}
-
 GTweener& GTweener::SetEase(EaseType ease) {
     mEase = ease;
     return *this;

@@ -68,12 +68,10 @@ public:
     using Callback = std::function<void(GTweener&)>;
 
     GTweener& SetDelay(float seconds);
-    GTweener& SetDuration(float seconds);
     GTweener& SetEase(EaseType ease);
     /// Runs on the frame clock, not the game clock: it goes on while the
     /// play is paused (the windows' own animations).
     GTweener& SetIgnoreTimeScale(bool ignore = true);
-    bool ignoresTimeScale() const { return mIgnoreTimeScale; }
     /// Owner of the tween: it stops quietly when the owner is destroyed.
     GTweener& SetTarget(const Trackable* target);
     /// Owner by key only (an object that is not tracked, such as a plain struct).
@@ -90,7 +88,6 @@ public:
     const Vec3& value() const { return mValue; }
     float floatValue() const { return mValue.x; }
     Vec2 vec2Value() const { return {mValue.x, mValue.y}; }
-    const Vec3& startValue() const { return mStart; }
     const Vec3& endValue() const { return mEnd; }
     /// Change of the value in the last step.
     const Vec3& deltaValue() const { return mDeltaValue; }
