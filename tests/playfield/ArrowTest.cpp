@@ -7,9 +7,9 @@
 
 #include "app/StateReport.h"
 #include "platform/audio/AudioModule.h"
-#include "platform/render/SpriteRenderer.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/HingeJoint2D.h"
+#include "platform/render/SpriteRenderer.h"
 #include "playfield/PlayfieldTest.h"
 #include "playfield/Rope.h"
 
@@ -70,6 +70,23 @@ TEST_F(Arrows, BounceOffReflectorsKeepingTheirSpeed) {
     const Vec2 v = arrow->GetComponent<Rigidbody2D>()->velocity();
     EXPECT_LT(v.x, 0.0f);  // mirrored about the wall's normal
     EXPECT_NEAR(v.Magnitude(), Vec2(10, 1).Magnitude(), 1.5f);
+}
+
+// A bouncy pad throws an arrow back as a mirror does, faster by its kind's speed (Config/Props.json).
+TEST_F(Arrows, GlanceOffABouncyPadFasterThanOffAMirror) {
+    GameObject* pad = Place("Prefab/bouncy", {0, -2, 0});
+    ASSERT_NE(pad, nullptr);
+    Frames(1);
+    const Vec2 in{4, -10};
+    Arrow* arrow = Shoot({-0.6f, 0.5f, 0}, in);
+    Seconds(0.3);
+    ASSERT_EQ(arrow->state(), Arrow::State::Bounced);
+    const Vec2 v = arrow->GetComponent<Rigidbody2D>()->velocity();
+    EXPECT_GT(v.y, 0.0f);  // off the pad's top, upward
+    EXPECT_GT(v.x, 0.0f);
+    // 1.4 times its speed where it met the pad (it fell a little faster on the way down).
+    EXPECT_GT(v.Magnitude(), in.Magnitude() * 1.35f);
+    EXPECT_LT(v.Magnitude(), in.Magnitude() * 1.6f);
 }
 
 TEST_F(Arrows, CutRopesAndFlyOn) {

@@ -29,6 +29,7 @@
 #include "playfield/Animal.h"
 #include "playfield/Arrow.h"
 #include "playfield/Cupid.h"
+#include "playfield/PropKinds.h"
 #include "playfield/PropTouch.h"
 
 namespace levelcheck {
@@ -64,7 +65,11 @@ public:
         if (mClosed) return;
         // A walking animal turning at a mirror is the level's doing, not the
         // player's: it is told apart ("Turn") and never counts as a needed prop.
-        if (by == "Animal") kind = "Turn";
+        // An animal thrown up by a springy prop is the prop at work, and counts as it.
+        if (by == "Animal") {
+            const PropKindData* k = ::PropKinds::Get(kind);
+            if (!k || k->animal != AnimalAction::Spring) kind = "Turn";
+        }
         mTouched.insert(std::string(kind) + ":" + prop.name());
     }
     void Close() { mClosed = true; }

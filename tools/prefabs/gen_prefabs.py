@@ -205,6 +205,12 @@ PROPS = {
         "components": [{"type": "BoxCollider2D", "size": [0.3, 3]},
                        sprite("Sprites/props/reflector.svg", (0.375, 3), order=15)],
     },
+    # A springboard lying on the ground: arrows glance off it faster, animals are thrown over walls.
+    "bouncy": {
+        "name": "bouncy", "layer": layer("bouncy"),
+        "components": [{"type": "BoxCollider2D", "size": [1.2, 0.3], "offset": [0, -0.05], "friction": 0.6},
+                       sprite("Sprites/props/bouncy.svg", (1.3, 0.5), order=15)],
+    },
     "pin": {
         "name": "pin",
         "components": [{"type": "Rigidbody2D", "bodyType": 2},
