@@ -8,6 +8,7 @@
 
 namespace engine {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 bool HoldsAssets(const std::filesystem::path& dir) {
     std::error_code ec;
@@ -27,6 +28,7 @@ std::filesystem::path ProgramDir() {
     return dir;
 }
 }  // namespace
+#endif
 
 std::filesystem::path InstalledAssetsFromProgram() { return CUPID_INSTALLED_ASSETS; }
 

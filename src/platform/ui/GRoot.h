@@ -106,7 +106,6 @@ private:
     Handle<GObject> mTouchTarget;
     Vec2 mTouchPos;
     bool mTouching = false;
-    bool mWasHeld = false;
     std::map<std::string, std::unique_ptr<PackageData>, std::less<>> mPackages;
 };
 

@@ -190,7 +190,6 @@ private:
     bool mJointsDirty = false;
     bool mMassDirty = false;
     bool mOrderDirty = false;
-    bool mFiltersDirty = false;
     bool mSyncing = false;
     bool mAutoSyncTransforms = true;
     std::uint64_t mPosesSeen = ~0ull;  // Transform::physicsChanges() at the last walk over the poses
