@@ -61,10 +61,12 @@ std::string RowReader::Text(const char* column) {
     return v->get<std::string>();
 }
 
-int RowReader::Int(const char* column, int lo, int hi) {
+int RowReader::Int(const char* column, int lo, int hi) { return static_cast<int>(Whole(column, lo, hi)); }
+
+long long RowReader::Whole(const char* column, long long lo, long long hi) {
     const nlohmann::json* v = Take(column, true);
     if (!v) return lo;
-    if (auto n = engine::CheckedInt(*v, lo, hi)) return static_cast<int>(*n);
+    if (auto n = engine::CheckedInt(*v, lo, hi)) return *n;
     Fail(std::string("has a \"") + column + "\" that is not a whole number from " + std::to_string(lo) + " to " +
          std::to_string(hi) + " (" + v->dump() + ")");
     return lo;

@@ -38,6 +38,8 @@ public:
     std::string Text(const char* column);
     /// A whole number within [lo, hi].
     int Int(const char* column, int lo, int hi);
+    /// A whole number within [lo, hi], as large as a long long.
+    long long Whole(const char* column, long long lo, long long hi);
     /// A finite number within [lo, hi].
     float Number(const char* column, float lo, float hi);
     bool Flag(const char* column);

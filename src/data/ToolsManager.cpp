@@ -1,7 +1,9 @@
 #include "data/ToolsManager.h"
 
 #include <cmath>
+#include <limits>
 
+#include "data/ConfigTable.h"
 #include "platform/render/Material.h"
 
 std::string ToolsManager::NumberFormatString(int _target, int _cout, std::string_view _formatStr) const {
@@ -39,23 +41,46 @@ std::string ToolsManager::GetElapsedFormat(int elapsed) const {
            NumberFormatString(elapsed - m * 60, 2, "0");
 }
 
+namespace {
+
+// The short number texts' units: Config/NumberUnits.json, a row a letter
+// ({"Letter": "K", "From": 1000, "Below": 10000, "Divisor": 1000}; "Below" 0: no end).
+struct NumberUnitRow {
+    std::string letter;
+    std::int64_t from = 0;     // smallest number written with this letter
+    std::int64_t below = 0;    // first number past it (0: no end)
+    std::int64_t divisor = 1;  // the unit's size
+};
+
+class NumberUnits : public ConfigTable<NumberUnits, NumberUnitRow> {
+private:
+    friend ConfigTable;
+    static constexpr const char* kFile = "Config/NumberUnits";
+    static constexpr const char* kWhat = "number unit table";
+    static bool ReadRow(table::RowReader& row, Map& rows, std::string& error) {
+        constexpr long long kMax = std::numeric_limits<std::int64_t>::max();
+        NumberUnitRow u;
+        u.letter = row.Text("Letter");
+        u.from = row.Whole("From", 0, kMax);
+        u.below = row.Whole("Below", 0, kMax);
+        u.divisor = row.Whole("Divisor", 1, kMax);
+        if (!row.Finish(error)) return false;
+        std::string id = u.letter;
+        return Add(rows, std::move(id), std::move(u), error);
+    }
+};
+
+}  // namespace
+
+bool ToolsManager::CheckUnitTable(const std::filesystem::path& assets, std::string& error) {
+    NumberUnits::Map rows;
+    return NumberUnits::Read(assets, rows, error);
+}
+
 std::string ToolsManager::NumberUnit(std::int64_t num) const {
-    struct Unit {
-        std::int64_t from;     // smallest number written with this letter
-        std::int64_t below;    // first number past it (0: no end)
-        std::int64_t divisor;  // the unit's size
-        const char* letter;
-    };
     // The unit sizes step oddly (a thousand, then ten thousand, then ten
     // million ...); K therefore only reaches 9K.
-    static constexpr Unit kUnits[] = {
-        {1'000, 10'000, 1'000, "K"},
-        {10'000, 10'000'000, 10'000, "W"},
-        {10'000'000, 10'000'000'000, 10'000'000, "B"},
-        {10'000'000'000, 10'000'000'000'000, 10'000'000'000, "M"},
-        {10'000'000'000'000, 0, 10'000'000'000'000, "Q"},
-    };
-    for (const Unit& u : kUnits) {
+    for (const auto& [letter, u] : NumberUnits::GetAll()) {
         if (num >= u.from && (u.below == 0 || num < u.below)) return std::to_string(num / u.divisor) + u.letter;
     }
     return std::to_string(num);

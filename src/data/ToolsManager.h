@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -41,11 +42,14 @@ public:
     /// Hours, minutes within the hour and seconds, "hh:mm:ss": 3725 gives
     /// "01:02:05"; hours of 100 or more are written in full.
     std::string GetElapsedFormat(int elapsed) const;
-    /// A short text with a unit letter: K for thousands (1K to 9K), W for ten
+    /// A short text with a unit letter (the rows of Config/NumberUnits.json): K for thousands (1K to 9K), W for ten
     /// thousands (1W to 999W), B for ten millions, M for ten thousand
     /// millions, Q for ten million millions; below 1000 (negative numbers
     /// included) the number itself. Quotients are rounded down.
     std::string NumberUnit(std::int64_t num) const;
+    /// Reads the unit table NumberUnit uses (Config/NumberUnits.json) in
+    /// `assets`; false with `error` naming the file, the row and the fault.
+    static bool CheckUnitTable(const std::filesystem::path& assets, std::string& error);
 
     /// A new list holding the array's elements in order.
     template <class T>

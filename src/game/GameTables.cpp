@@ -4,6 +4,8 @@
 #include "data/Level_Config.h"
 #include "data/Merge_Config.h"
 #include "data/Person_Config.h"
+#include "data/Texts.h"
+#include "data/ToolsManager.h"
 #include "playfield/PropKinds.h"
 
 namespace {
@@ -17,6 +19,8 @@ bool CheckTable(const std::filesystem::path& assets, std::string& error) {
 }  // namespace
 
 bool GameTables::CheckAll(const std::filesystem::path& assets, std::string& error) {
-    return CheckTable<GameLayers>(assets, error) && CheckTable<Level_Config>(assets, error) && CheckTable<Merge_Config>(assets, error) &&
-           CheckTable<Person_Config>(assets, error) && CheckTable<PropKinds>(assets, error);
+    return CheckTable<GameLayers>(assets, error) && CheckTable<Level_Config>(assets, error) &&
+           CheckTable<Merge_Config>(assets, error) && CheckTable<Person_Config>(assets, error) &&
+           CheckTable<PropKinds>(assets, error) && Texts::CheckTable(assets, error) &&
+           ToolsManager::CheckUnitTable(assets, error);
 }
