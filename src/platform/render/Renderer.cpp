@@ -20,8 +20,7 @@ void Renderer::OnDisable() {
 }
 
 Vec2 ToScreenTopLeft(const Camera& camera, Vec3 world) {
-    Vec3 s = camera.WorldToScreenPoint(world);
-    return {s.x, static_cast<float>(Camera::ScreenHeight()) - s.y};
+    return Camera::ScreenToTopLeft(camera.WorldToScreenPoint(world));
 }
 
 }  // namespace engine
