@@ -441,6 +441,35 @@ TEST(LevelCheck, LoversLostInAPitAreADeadEndTheGameMustAnnounce) {
     }
 }
 
+// Lovers walled apart get the fail window; a run told to may take its
+// "continue", back to the level as it stands, and fire on, as a player may
+// (the check plays on past the window to find windows that came too soon).
+TEST(LevelCheck, ARunMayGoOnPastTheFailWindow) {
+    LevelAssets assets;
+    assets.Put(1, "walled.json");
+    testutil::TempDir save;
+    levelcheck::RunSpec spec;
+    spec.level = 1;
+    std::string error;
+    ASSERT_TRUE(levelcheck::ParseSolution(R"([{"drag": [390, 960, 690, 960], "frames": 20, "wait": 100},
+                                              {"drag": [483, 1125, 597, 795], "frames": 20, "wait": 1200},
+                                              {"drag": [390, 960, 690, 960], "frames": 20, "wait": 30}])",
+                                          spec.shots, error))
+        << error;
+    const levelcheck::RunResult stopped = levelcheck::Run(spec, save.path(), assets.path());
+    ASSERT_TRUE(stopped.booted) << stopped.error;
+    EXPECT_TRUE(stopped.announced);
+    EXPECT_EQ(stopped.shotsUsed, 2) << "the run ends at the window";
+    EXPECT_EQ(stopped.continued, 0);
+    spec.continueAfterFail = true;
+    const levelcheck::RunResult onwards = levelcheck::Run(spec, save.path(), assets.path());
+    ASSERT_TRUE(onwards.booted) << onwards.error;
+    EXPECT_EQ(onwards.continued, 1);
+    EXPECT_EQ(onwards.shotsUsed, 3);
+    EXPECT_FALSE(onwards.passed);
+    EXPECT_GT(onwards.frames, stopped.frames);
+}
+
 // Centring moves a recorded shot that sits near the edge of what passes
 // into the middle, and the solution still passes.
 TEST(LevelCheck, CentringMovesARecordedShotIntoTheMiddleOfItsWindow) {

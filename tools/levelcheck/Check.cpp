@@ -899,22 +899,49 @@ CheckReport RunCheck(const CheckOptions& o) {
     std::vector<std::vector<std::size_t>> deadCandidates(count);  // index into `looked`
     std::vector<std::pair<RunResult, std::vector<Drag>>> looked;
     std::vector<int> looksDead(count, 0);
+    // Runs that got the fail window for a stuck pair (no animal lost or
+    // floating), played on past it by its "continue" with the same shots: when
+    // one of them passes, the window was a false alarm.
+    std::vector<std::vector<std::size_t>> alarmCandidates(count);  // index into `alarms`
+    std::vector<std::pair<RunResult, std::vector<Drag>>> alarms;
+    std::vector<int> alarmsSeen(count, 0);
+    Batch alarmBatch;
     for (std::size_t li = 0; li < count; ++li) {
         const LevelReport& l = report.levels[li];
+        // Each tail of the solution, and each recorded shot alone.
+        std::vector<std::vector<Drag>> tails;
+        for (std::size_t k = 0; k < l.solution.size(); ++k) {
+            tails.emplace_back(l.solution.begin() + static_cast<std::ptrdiff_t>(k), l.solution.end());
+            if (k + 1 < l.solution.size()) tails.push_back({l.solution[k]});
+        }
         auto consider = [&](const RunResult& r, const std::vector<Drag>& shots) {
+            if (r.announced && !r.passed && r.lost.empty() && r.floating.empty()) {
+                ++alarmsSeen[li];
+                if (static_cast<int>(alarmCandidates[li].size()) >= o.deadEndChecks) return;
+                alarmCandidates[li].push_back(alarms.size());
+                alarms.push_back({r, shots});
+                for (const auto& tail : tails) {
+                    RunSpec s;
+                    s.level = l.number;
+                    s.shots = shots;
+                    // Long enough for the window to come; the wait ends when it shows.
+                    if (!s.shots.empty()) s.shots.back().wait = std::max(s.shots.back().wait, 2 * kStuckWait);
+                    s.shots.insert(s.shots.end(), tail.begin(), tail.end());
+                    s.continueAfterFail = true;
+                    Tag t{li, Kind::DeadEnd};
+                    t.of = alarms.size() - 1;
+                    alarmBatch.Add(s, t);
+                }
+                return;
+            }
             if (!r.SilentDeadEnd()) return;
             ++looksDead[li];
             if (static_cast<int>(deadCandidates[li].size()) >= o.deadEndChecks) return;
             deadCandidates[li].push_back(looked.size());
             looked.push_back({r, shots});
-            // Each tail of the solution, and each recorded shot alone, fired soon after the
-            // run's last shot and again once the run has stood as long as it did when it
-            // was judged stuck (what a player sees before trying the next shot).
-            std::vector<std::vector<Drag>> tails;
-            for (std::size_t k = 0; k < l.solution.size(); ++k) {
-                tails.emplace_back(l.solution.begin() + static_cast<std::ptrdiff_t>(k), l.solution.end());
-                if (k + 1 < l.solution.size()) tails.push_back({l.solution[k]});
-            }
+            // Fired soon after the run's last shot and again once the run has stood as
+            // long as it did when it was judged stuck (what a player sees before trying
+            // the next shot).
             for (int wait : {30, kStuckWait})
                 for (const auto& tail : tails) {
                     RunSpec s;
@@ -940,6 +967,11 @@ CheckReport RunCheck(const CheckOptions& o) {
         if (results[j].passed) finishable[batch.tags[j].of] = true;
         if (results[j].announced) told[batch.tags[j].of] = true;
     }
+    results = PlayBatch(report, o, "fail windows", alarmBatch);
+    std::vector<bool> falseAlarm(alarms.size(), false);
+    for (std::size_t j = 0; j < results.size(); ++j)
+        if (results[j].booted && results[j].passed && results[j].continued > 0)
+            falseAlarm[alarmBatch.tags[j].of] = true;
 
     // Summaries and verdicts.
     for (std::size_t li = 0; li < count; ++li) {
@@ -960,6 +992,13 @@ CheckReport RunCheck(const CheckOptions& o) {
             const auto& [r, shots] = looked[k];
             NoteFault(l.silentDeadEnd, r, shots, r.hit);
         }
+        for (std::size_t k : alarmCandidates[li]) {
+            if (!falseAlarm[k]) continue;
+            const auto& [r, shots] = alarms[k];
+            NoteFault(l.falseAlarm, r, shots, r.hit);
+        }
+        l.alarmsLookedAt = static_cast<int>(alarmCandidates[li].size());
+        l.alarms = alarmsSeen[li];
         l.deadEndsLookedAt = static_cast<int>(deadCandidates[li].size());
         l.deadEndLookalikes = looksDead[li];
         auto fault = [&](const Fault& f, const char* what) {
@@ -973,6 +1012,10 @@ CheckReport RunCheck(const CheckOptions& o) {
         fault(l.silentDeadEnd, ("ended in a dead end the game did not announce (of " +
                                 std::to_string(l.deadEndsLookedAt) + " played on with the recorded shots)")
                                    .c_str());
+        fault(l.falseAlarm, ("got the fail window, yet the recorded shots still passed the level after its "
+                             "\"continue\" (of " +
+                             std::to_string(l.alarmsLookedAt) + " played on)")
+                                .c_str());
         for (int n : l.passedByOthers)
             flag("ideas", "level " + std::to_string(n) + "'s recorded solution passes it too, within its par");
         for (const std::string& a : l.sharedAims) l.warnings.push_back(a);
@@ -1209,7 +1252,7 @@ json DoneJson(const LevelReport& l, long long runs) {
     const bool parIsFewest = l.par > 0 && l.fewest == l.par;
     const bool needs = l.passingRuns > 0 && l.passesWithoutNeeds == 0;
     const bool stars = l.solutionStars == 3 && l.solutionShots == l.par;
-    const bool world = l.lost.runs == 0 && l.floating.runs == 0 && l.silentDeadEnd.runs == 0;
+    const bool world = l.lost.runs == 0 && l.floating.runs == 0 && l.silentDeadEnd.runs == 0 && l.falseAlarm.runs == 0;
     const bool ideas = l.passedByOthers.empty();
     return {{"searchRuns", runs},
             {"beamDepth", l.beamDepth},
@@ -1304,8 +1347,11 @@ std::string ReportJson(const CheckReport& r) {
         auto fault = [&](const Fault& f) {
             return json{{"runs", f.runs}, {"example", DragsJson(f.example)}, {"animals", f.what}};
         };
-        j["world"] = {
-            {"lost", fault(l.lost)}, {"floating", fault(l.floating)}, {"silentDeadEnd", fault(l.silentDeadEnd)}};
+        j["world"] = {{"lost", fault(l.lost)},
+                      {"floating", fault(l.floating)},
+                      {"silentDeadEnd", fault(l.silentDeadEnd)},
+                      {"falseAlarm", fault(l.falseAlarm)},
+                      {"failWindows", {{"runs", l.alarms}, {"playedOn", l.alarmsLookedAt}}}};
         j["done"] = DoneJson(l, total);
         levels.push_back(j);
     }

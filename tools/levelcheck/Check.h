@@ -110,6 +110,9 @@ struct LevelReport {
     Fault lost, floating, silentDeadEnd;  ///< silentDeadEnd: looked dead, and the recorded shots could not finish it
     int deadEndLookalikes = 0;        ///< runs that ended stuck or with an animal in love lost or floating, unannounced
     int deadEndsLookedAt = 0;         ///< of those, played on with the recorded shots
+    Fault falseAlarm;                 ///< the fail window showed, yet playing on past it with the recorded shots passed
+    int alarms = 0;                   ///< runs that got the fail window for a stuck pair
+    int alarmsLookedAt = 0;           ///< of those, played on past it with the recorded shots
     std::vector<int> passedByOthers;  ///< levels whose recorded solutions pass this one
     std::vector<std::vector<Drag>> candidates;  ///< passes with the fewest shots of those using the needs
     std::vector<std::string> sharedAims;        ///< recorded shots aimed as another level's recorded shot

@@ -261,7 +261,9 @@ private:
     /// Fires the shots, then plays on until the level is done or nothing
     /// that could still finish it moves.
     void PlayShots() {
-        for (std::size_t i = 0; i < mSpec.shots.size() && !Done(); ++i) {
+        for (std::size_t i = 0; i < mSpec.shots.size(); ++i) {
+            if (mSpec.continueAfterFail && mResult.announced && !mPassedSeen && !GoOn()) break;
+            if (Done()) break;
             const Drag& d = mSpec.shots[i];
             if (Fire(d)) break;
             ++mResult.shotsUsed;
@@ -274,6 +276,21 @@ private:
             calm = Moving() ? 0 : calm + 1;
             if (calm >= 30) break;
         }
+    }
+
+    /// Back to the level past the fail window, by its "continue"; false when it cannot be taken.
+    bool GoOn() {
+        const char* goOn = "FailUI/AnimCom/n4";
+        if (!Until(goOn, 120)) return false;
+        // The window takes taps once it has faded in far enough: tap until it goes.
+        for (int tries = 0; tries < 8 && OnScreen("FailUI"); ++tries) {
+            if (OnScreen(goOn)) TapUi(goOn);
+            for (int i = 0; i < 30 && OnScreen("FailUI"); ++i) mEngine.Frame();
+        }
+        if (OnScreen("FailUI")) return false;
+        mResult.announced = false;
+        ++mResult.continued;
+        return true;
     }
 
     void FireRaw(const Drag& d) {

@@ -54,6 +54,9 @@ struct RunSpec {
     bool untilPassWindow = false;
     /// Frames allowed after the last shot before the run gives up.
     int settleLimit = 900;
+    /// When the fail window shows with shots still to fire, tap its "continue"
+    /// (back to the level as it stands, as a player may) and fire them.
+    bool continueAfterFail = false;
     /// When set, a screenshot every `screenshotEvery` frames from the first
     /// shot on (shot-0001.png, ...), and one at the end (the run draws only these).
     std::filesystem::path screenshotDir;
@@ -79,6 +82,7 @@ struct RunResult {
     bool stuck = false;      ///< not passed, and a pair in love stopped getting closer with nothing else moving
     bool announced = false;  ///< the fail window showed
     int stars = 0;           ///< stars the game gave for the pass (0: no success window yet)
+    int continued = 0;       ///< times the run went on past the fail window (continueAfterFail)
     /// The end of the run in numbers (what was hit and touched, the frame
     /// count, where every animal and arrow came to rest): two runs that end
     /// alike give the same text.

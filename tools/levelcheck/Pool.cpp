@@ -19,13 +19,17 @@ namespace {
 using json = nlohmann::json;
 
 json ToJson(const RunResult& r) {
-    return {{"booted", r.booted},       {"error", r.error},   {"passed", r.passed},
-            {"shotsUsed", r.shotsUsed}, {"frames", r.frames}, {"target", r.target},
-            {"pairs", r.pairs},         {"minDis", r.minDis}, {"maxDis", r.maxDis},
-            {"touched", r.touched},     {"hit", r.hit},       {"babies", r.babies},
-            {"inLove", r.inLove},       {"gap", r.gap},       {"lost", r.lost},
-            {"floating", r.floating},   {"stuck", r.stuck},   {"announced", r.announced},
-            {"stars", r.stars},         {"digest", r.digest}};
+    return {{"booted", r.booted}, {"error", r.error},
+            {"passed", r.passed}, {"shotsUsed", r.shotsUsed},
+            {"frames", r.frames}, {"target", r.target},
+            {"pairs", r.pairs},   {"minDis", r.minDis},
+            {"maxDis", r.maxDis}, {"touched", r.touched},
+            {"hit", r.hit},       {"babies", r.babies},
+            {"inLove", r.inLove}, {"gap", r.gap},
+            {"lost", r.lost},     {"floating", r.floating},
+            {"stuck", r.stuck},   {"announced", r.announced},
+            {"stars", r.stars},   {"continued", r.continued},
+            {"digest", r.digest}};
 }
 
 RunResult FromJson(const json& j) {
@@ -49,6 +53,7 @@ RunResult FromJson(const json& j) {
     r.stuck = j.value("stuck", false);
     r.announced = j.value("announced", false);
     r.stars = j.value("stars", 0);
+    r.continued = j.value("continued", 0);
     r.digest = j.value("digest", std::string());
     return r;
 }
