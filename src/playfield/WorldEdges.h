@@ -5,9 +5,17 @@
 // further out, below the lowest pit, where it comes to rest. Arrows fly
 // through all of them (they leave the screen and retire as before), and
 // aiming and walking scans do not see them. An animal that falls below
-// `kLostBelow` (into a chasm) is lost to the level.
+// `kLostBelow` (into a chasm) is lost to the level. What the floor cannot
+// hold (a cut rope's loose pieces are triggers) is taken out of the physics
+// once it has fallen through, so it costs no more frames.
+
+#include <vector>
 
 #include "platform/core/Component.h"
+
+namespace engine {
+class Rigidbody2D;
+}
 
 class WorldEdges : public engine::Behaviour {
 public:
@@ -23,6 +31,13 @@ public:
     /// Whether `layer` is one of the edges' (what an animal that touches it turns back from).
     static bool IsEdgeLayer(int layer);
 
+    /// Below this a body has fallen through the floor (only what collides with nothing does).
+    static constexpr float kGoneBelow = kFloorTop - 2.0f;
+
     void Awake() override;
-    bool WantsUpdates() const override { return false; }
+    void FixedUpdate() override;
+
+private:
+    int mSteps = 0;
+    std::vector<engine::Rigidbody2D*> mGone;
 };

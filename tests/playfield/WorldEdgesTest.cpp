@@ -3,6 +3,7 @@
 
 #include "platform/physics/Rigidbody2D.h"
 #include "playfield/Animal.h"
+#include "playfield/Rope.h"
 #include "playfield/PlayfieldTest.h"
 #include "playfield/WorldEdges.h"
 
@@ -81,6 +82,37 @@ TEST_F(Edges, AnAnimalThatFallsOutOfTheLevelIsLostAndRests) {
     bool logged = false;
     for (const auto& line : engine->Log().Lines()) logged = logged || line.text == "Animal: Pig fell out of the level";
     EXPECT_TRUE(logged);
+}
+
+// A cut rope's loose pieces are triggers, which no floor holds: once fallen
+// through they leave the physics and rest, while an arrow shot into the void
+// still falls on to retire as arrows do.
+TEST_F(Edges, ACutRopesLoosePiecesRestBelowTheFloorAndArrowsStillRetire) {
+    GameObject* pin = PlaceAt("Prefab/pin", {2, 3, 0});
+    GameObject* weight = PlaceAt("Prefab/box", {2, 0.5f, 0});
+    auto* rope = engine->GetWorld().CreateGameObject("Rope", &level->transform())->AddComponent<Rope>();
+    rope->StartPos = pin;
+    rope->EndPos = weight;
+    rope->IsFall = true;
+    Seconds(0.5);
+    Shoot({0, 1.8f, 0}, {14, 0});
+    Arrow* intoTheVoid = Shoot({-3.0f, 0, 0}, {0, -20});
+    Seconds(6.0);
+    int resting = 0;
+    for (auto& seg : rope->ropes) {
+        auto* body = seg->GetComponent<Rigidbody2D>();
+        const float y = seg->transform().position().y;
+        if (body->simulated()) {
+            EXPECT_GT(y, 0.0f) << "a piece still in the physics hangs from the pin";
+        } else {
+            ++resting;
+            EXPECT_LT(y, WorldEdges::kGoneBelow);
+            EXPECT_GT(y, WorldEdges::kGoneBelow - 4.0f) << "taken out soon after it fell through";
+        }
+    }
+    EXPECT_GT(resting, 0);
+    EXPECT_NEAR(weight->transform().position().y, WorldEdges::kFloorTop + 0.4f, 0.1f) << "the crate rests on the floor";
+    EXPECT_EQ(intoTheVoid->state(), Arrow::State::Retired);
 }
 
 }  // namespace
