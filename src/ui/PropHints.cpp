@@ -15,7 +15,7 @@
 using namespace engine;
 
 const std::vector<std::string>& HintKinds() {
-    static const std::vector<std::string> kinds = {"mirror", "rope", "switch", "seesaw", "crate", "hinge"};
+    static const std::vector<std::string> kinds = {"mirror", "rope", "switch", "seesaw", "crate", "hinge", "springboard"};
     return kinds;
 }
 
@@ -31,7 +31,9 @@ std::string KindOf(const GameObject& o, Vec3& where) {
     where = o.transform().position();
     static const int reflector = LayerMask::NameToLayer("Reflector");
     static const int box = LayerMask::NameToLayer("Box");
+    static const int bouncy = LayerMask::NameToLayer("Bouncy");
     if (o.layer() == reflector && reflector >= 0) return "mirror";
+    if (o.layer() == bouncy && bouncy >= 0) return "springboard";
     if (const auto* rope = o.GetComponent<Rope>()) {
         // The middle of the rope, between what it hangs from and what it holds.
         const GameObject* a = rope->StartPos.Get();

@@ -145,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PropHint,
                                            HintCase{4, "crate", "Knock crates out of the way"},
                                            HintCase{6, "rope", "Shoot a rope to cut it"},
                                            HintCase{7, "switch", "Shoot the switch to set it off"},
-                                           HintCase{19, "hinge", "Shoot the plank to tip it over", "mirror"}),
+                                           HintCase{19, "hinge", "Shoot the plank to tip it over", "mirror"},
+                                           HintCase{24, "springboard", "Springboards fling lovers up"}),
                          [](const ::testing::TestParamInfo<HintCase>& i) {
                              return std::string(i.param.kind) + "_level" + std::to_string(i.param.level);
                          });
