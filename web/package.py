@@ -46,19 +46,10 @@ def hashed_name(name, data):
     return "%s.%s%s" % (stem, digest(data), ext)
 
 
-def icon_svg():
-    """The icon: the game's heart and its cupid over the sky, as one SVG (the desktop's icon too)."""
-    return icon.svg()
-
-
 def make_icons(work):
-    svg = os.path.join(work, "icon.svg")
-    with open(svg, "w", encoding="utf-8") as f:
-        f.write(icon_svg())
+    """The icon at each of ICON_SIZES, drawn by the desktop installation's own tool: {size: PNG bytes}."""
     icons = {}
-    for size in ICON_SIZES:
-        png = os.path.join(work, "icon-%d.png" % size)
-        subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-o", png, svg], check=True)
+    for size, png in icon.write(work, ICON_SIZES).items():
         with open(png, "rb") as f:
             icons[size] = f.read()
     return icons
